@@ -1,0 +1,40 @@
+# cashvigil_add_gtest(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [LABELS <labels...>])
+#
+# Builds one GoogleTest program into bin/ and registers it with CTest. Natively
+# every test case becomes its own CTest test; when cross-compiling (the Windows
+# build, run under Wine) the program is one CTest test, since every process
+# start under the emulator is costly.
+
+if(CASHVIGIL_BUILD_TESTS)
+  if(CMAKE_CROSSCOMPILING)
+    # Debian ships GoogleTest's sources; build them with the cross compiler.
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+endif()
+
+function(cashvigil_add_gtest)
+  if(NOT CASHVIGIL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
+  cashvigil_target_options(${ARG_NAME})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    if(ARG_LABELS)
+      set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()

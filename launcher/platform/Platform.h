@@ -1,0 +1,221 @@
+#ifndef CASHVIGIL_LAUNCHER_PLATFORM_PLATFORM_H
+#define CASHVIGIL_LAUNCHER_PLATFORM_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// Everything the launcher needs from the operating system goes through this
+// one interface. startup/, configuration/ and jvm/ include no OS header; they
+// get a Platform& from the entry point (the real backend) or from a test (the
+// in-memory FakePlatform, possibly wrapped by a fault-injecting PlatformWrapper).
+//
+// Threads: every call is made on the launcher's first thread, except the
+// console-control handler, which a backend runs on a thread of its own.
+//
+// Failures: calls report expected failures through their result (false, null,
+// empty). A call may also throw (std::bad_alloc, or anything a test injects);
+// the core's catch-all handlers turn such throws into the Part's messages.
+class Platform {
+public:
+    Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+    virtual ~Platform() = default;
+
+    // ---- Path conventions -------------------------------------------------
+
+    // Separator between folders in a path: '\\' on Windows, '/' on POSIX.
+    virtual char pathSeparator() const = 0;
+
+    // Separator between the elements of a path list (class path, library
+    // path): ';' on Windows, ':' on POSIX.
+    virtual char pathListSeparator() const = 0;
+
+    // File name of a JVM library inside a "client" or "server" folder:
+    // "jvm.dll" on Windows, "libjvm.so" on POSIX.
+    virtual std::string jvmLibraryName() const = 0;
+
+    // The folder that holds the JVM kind folders ("client", "server") of an
+    // installation found in the registry, ending with pathSeparator().
+    // isJdk is true for a record of the JDK key ("sdk"), false for the JRE key.
+    // Windows: home + "\\bin\\" (JRE) or home + "\\jre\\bin\\" (JDK).
+    // POSIX: home + "/lib/" (JRE); home + "/jre/lib/<arch>/" for a JDK whose
+    // home has a jre folder, else home + "/lib/".
+    virtual std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) = 0;
+
+    // The folders tried, in order, for a JVM kind folder below a configured
+    // Java home, each ending with pathSeparator().
+    // Windows: home + "\\bin\\", then home + "\\jre\\bin\\".
+    // POSIX: home + "/lib/", then home + "/jre/lib/<arch>/".
+    virtual std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) = 0;
+
+    // ---- Single instance --------------------------------------------------
+
+    enum class InstanceLock {
+        Acquired,       // this process now holds the name
+        AlreadyExists,  // another process holds it (ERROR_ALREADY_EXISTS)
+        AccessDenied,   // the name may not be opened (ERROR_ACCESS_DENIED)
+        Failed          // any other failure; start-up goes on without the lock
+    };
+
+    // Creates or opens the process-wide single-instance lock of that name
+    // (Windows: CreateMutexA, default security, not initially owned, then
+    // GetLastError). A lock that was acquired is never released by the
+    // caller: the operating system drops it when the process ends.
+    virtual InstanceLock createInstanceLock(const std::string& name) = 0;
+
+    // ---- Process ----------------------------------------------------------
+
+    // Full path of the running executable (Windows: GetModuleFileNameA of
+    // the process's own module, at most 260 characters). Empty on failure.
+    virtual std::string executablePath() = 0;
+
+    // The process id (GetCurrentProcessId / getpid).
+    virtual std::uint32_t processId() = 0;
+
+    // Shows the error box and returns once the user has dismissed it
+    // (Windows: MessageBoxA, no owner, OK button and warning icon, 0x30).
+    // The POSIX backend writes one line "caption: text" to standard error.
+    virtual void showErrorBox(const std::string& caption, const std::string& text) = 0;
+
+    // Ends the process with this exit code through the C runtime's normal
+    // exit, so registered exit-time clean-up runs. Never returns. A test
+    // platform ends the "process" by throwing ProcessExit (ProcessExit.h),
+    // which core code must let pass (see Guarded.h).
+    [[noreturn]] virtual void exitProcess(int exitCode) = 0;
+
+    // ---- Current folder ---------------------------------------------------
+
+    // The current folder (C runtime _getcwd / getcwd). Empty on failure.
+    virtual std::string currentDirectory() = 0;
+
+    // Changes the current folder; false on failure.
+    virtual bool setCurrentDirectory(const std::string& path) = 0;
+
+    // ---- Files ------------------------------------------------------------
+
+    struct DirectoryEntry {
+        std::string name;  // file name only, without its folder
+        bool isDirectory = false;
+    };
+
+    // Directory search for a pattern (C runtime _findfirst/_findnext): the
+    // last path component may hold the wildcards '*' and '?', matched as the
+    // platform's directory search does it (letters in any case). Returns the
+    // entries in the order the search yields them; empty when the folder does
+    // not exist, nothing matches, or the search fails.
+    virtual std::vector<DirectoryEntry> findFiles(const std::string& pattern) = 0;
+
+    // Opens a text file for reading in text mode (a carriage return directly
+    // before a line feed is dropped), sharing read and write access with other
+    // processes. Null when the file cannot be opened.
+    virtual std::unique_ptr<std::istream> openTextFile(const std::string& path) = 0;
+
+    // Appends the text to the file, creating it when missing (text mode: a
+    // line feed becomes the platform's line end). False on failure.
+    virtual bool appendToFile(const std::string& path, const std::string& text) = 0;
+
+    // ---- Environment ------------------------------------------------------
+
+    // The value of an environment variable of the launcher's process, looked
+    // up as the platform does it (getenv). Empty optional when not set.
+    virtual std::optional<std::string> environmentVariable(const std::string& name) = 0;
+
+    // Converts narrow text (the system's ANSI code page on Windows, UTF-8 on
+    // POSIX) to UTF-16. Never fails: an unconvertible byte becomes U+FFFD.
+    virtual std::u16string narrowToUtf16(const std::string& text) = 0;
+
+    // ---- Registry (read only, under HKEY_LOCAL_MACHINE) -------------------
+
+    class RegistryKey {
+    public:
+        RegistryKey() = default;
+        RegistryKey(const RegistryKey&) = delete;
+        RegistryKey& operator=(const RegistryKey&) = delete;
+        virtual ~RegistryKey() = default;  // closes the key
+
+        // Name of the direct sub-key at that index (RegEnumKeyExA) read into a
+        // buffer of bufferSize bytes, terminating zero included. False when the
+        // call does not succeed: no more items, a name too long for the
+        // buffer, or any other error.
+        virtual bool enumerateSubKey(std::uint32_t index, std::size_t bufferSize,
+                                     std::string& name) = 0;
+
+        // A string value of this key (RegQueryValueExA) read into a buffer of
+        // bufferSize bytes, terminating zero included; taken literally (an
+        // expandable string is not expanded). False when the value is missing,
+        // not a string, too long for the buffer, or unreadable.
+        virtual bool queryStringValue(const std::string& valueName, std::size_t bufferSize,
+                                      std::string& value) = 0;
+    };
+
+    // Opens a key under HKEY_LOCAL_MACHINE for reading (KEY_READ, the view of
+    // the process's own bitness). Null when it cannot be opened.
+    // The POSIX backend offers a read-only view of the installed JVMs under the
+    // two JavaSoft keys (see docs).
+    virtual std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) = 0;
+
+    // ---- Memory -----------------------------------------------------------
+
+    struct MemoryStatus {
+        std::uint64_t totalPhysicalBytes = 0;
+        std::uint64_t availablePhysicalBytes = 0;
+    };
+
+    // Queries the physical memory afresh (GlobalMemoryStatusEx; POSIX:
+    // MemTotal and MemAvailable of the kernel). False when the query fails.
+    virtual bool memoryStatus(MemoryStatus& status) = 0;
+
+    // ---- Dynamic libraries ------------------------------------------------
+
+    using Symbol = void (*)();
+
+    class DynamicLibrary {
+    public:
+        DynamicLibrary() = default;
+        DynamicLibrary(const DynamicLibrary&) = delete;
+        DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+        virtual ~DynamicLibrary() = default;  // unloads (FreeLibrary / dlclose)
+
+        // An exported function by its plain name (GetProcAddress / dlsym);
+        // null when the library does not export it.
+        virtual Symbol symbol(const std::string& name) = 0;
+    };
+
+    // Loads the library at that path into the process (LoadLibraryA /
+    // dlopen). Null when it cannot be loaded.
+    virtual std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) = 0;
+
+    // ---- Console control --------------------------------------------------
+
+    // Console-control event types, as Windows numbers them.
+    enum ConsoleEvent : std::uint32_t {
+        CtrlC = 0,
+        CtrlBreak = 1,
+        CtrlClose = 2,
+        CtrlLogoff = 5,
+        CtrlShutdown = 6
+    };
+
+    // Returns true when the event was handled (no further handler runs).
+    using ConsoleControlHandler = bool (*)(std::uint32_t eventType);
+
+    // Adds (add = true) or removes (add = false) a console-control handler
+    // (SetConsoleCtrlHandler). The handler runs on a thread of the backend,
+    // never inside a signal handler, while the first thread may be blocked.
+    // POSIX: SIGINT is CtrlC, SIGHUP CtrlClose, SIGTERM CtrlShutdown; adding
+    // takes these signals over from whatever handled them before (the JVM
+    // included). False on failure.
+    virtual bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) = 0;
+};
+
+}  // namespace launcher
+
+#endif

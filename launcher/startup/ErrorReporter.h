@@ -1,0 +1,69 @@
+#ifndef CASHVIGIL_LAUNCHER_STARTUP_ERRORREPORTER_H
+#define CASHVIGIL_LAUNCHER_STARTUP_ERRORREPORTER_H
+
+#include <string>
+
+namespace launcher {
+
+class Platform;
+
+// The launcher's one way of reporting a failure: one error box, then exit
+// code 1. The error text and the show-detail switch are process-wide; the
+// configuration changes them when their lines are applied.
+//
+// The entry point installs the reporter for the real platform; a test installs
+// one for its fake platform (ScopedErrorReporter) and uninstalls it afterwards.
+class ErrorReporter {
+public:
+    static constexpr const char* kDefaultErrorText = "Error in Java launcher.";
+
+    explicit ErrorReporter(Platform& platform);
+    ErrorReporter(const ErrorReporter&) = delete;
+    ErrorReporter& operator=(const ErrorReporter&) = delete;
+    virtual ~ErrorReporter() = default;
+
+    // Makes this reporter the process-wide one (null uninstalls).
+    static void install(ErrorReporter* reporter);
+    static ErrorReporter& current();
+
+    void setErrorText(const std::string& text) { m_errorText = text; }
+    void setShowDetail(bool showDetail) { m_showDetail = showDetail; }
+    const std::string& errorText() const { return m_errorText; }
+    bool showDetail() const { return m_showDetail; }
+
+    // Box text: the error text, or with show-detail on the error text, one
+    // space and the detail. Caption: the executable's full path.
+    [[noreturn]] void exitWithError(const std::string& detail);
+    // Box text: the error text alone, whatever the switch says.
+    [[noreturn]] void exitWithDefaultError();
+
+private:
+    [[noreturn]] void showAndExit(const std::string& text);
+
+    Platform& m_platform;
+    std::string m_errorText = kDefaultErrorText;
+    bool m_showDetail = false;
+};
+
+// The Part's free functions, reporting through the installed reporter.
+[[noreturn]] void exitWithError(const std::string& detail);
+[[noreturn]] void exitWithDefaultError();
+
+// Installs a reporter for the lifetime of a scope (tests, the entry point).
+class ScopedErrorReporter {
+public:
+    explicit ScopedErrorReporter(Platform& platform) : m_reporter(platform) {
+        ErrorReporter::install(&m_reporter);
+    }
+    ~ScopedErrorReporter() { ErrorReporter::install(nullptr); }
+    ScopedErrorReporter(const ScopedErrorReporter&) = delete;
+    ScopedErrorReporter& operator=(const ScopedErrorReporter&) = delete;
+    ErrorReporter& reporter() { return m_reporter; }
+
+private:
+    ErrorReporter m_reporter;
+};
+
+}  // namespace launcher
+
+#endif

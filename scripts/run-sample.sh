@@ -1,0 +1,12 @@
+#!/bin/sh
+# The main job: installs what is missing, builds, and runs the samples.
+#   - the sample Java application, started by the real launcher with the
+#     sample .lap beside it (build/sample/bin/launcher);
+#   - the sample video host, driving cashvigil_sdk over the stand-in engine.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build -DCASHVIGIL_BUILD_TESTS=OFF -DCASHVIGIL_BUILD_BENCHMARKS=OFF
+cmake --build build -j "$(nproc)"
+cmake --build build --target run-samples

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Installs what is missing, builds from scratch where nothing is built yet,
+# and runs every test:
+#   1. build/        the native build (programs, libraries, tests, benchmarks)
+#   2. build-asan/   the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
+#   3. build-tsan/   the SDK's tests under ThreadSanitizer
+#   4. build-win32/  the Windows launcher and its tests, under Wine
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --windows
+
+jobs=$(nproc)
+step() { printf '\n==== %s\n' "$*"; }
+
+step "native build and tests (build/)"
+cmake -S . -B build -DCASHVIGIL_WERROR=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
+cmake -S . -B build-asan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
+      -DCASHVIGIL_SANITIZER=address,undefined -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ -f sdk/bridge/CMakeLists.txt ]; then
+  step "ThreadSanitizer, SDK (build-tsan/)"
+  cmake -S . -B build-tsan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
+        -DCASHVIGIL_BUILD_LAUNCHER=OFF -DCASHVIGIL_SANITIZER=thread -DCMAKE_BUILD_TYPE=Debug
+  cmake --build build-tsan -j "$jobs"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+fi
+
+if [ -x scripts/test-windows.sh ]; then
+  step "Windows launcher under Wine (build-win32/)"
+  scripts/test-windows.sh
+fi
+
+step "all tests passed"
