@@ -30,6 +30,9 @@ void ErrorReporter::exitWithDefaultError() { showAndExit(m_errorText); }
 void ErrorReporter::showAndExit(const std::string& text) {
     m_platform.showErrorBox(m_platform.executablePath(), text);
     m_platform.exitProcess(1);
+    // Platform::exitProcess never returns; this only satisfies the compiler,
+    // which does not carry [[noreturn]] through a virtual call.
+    std::abort();
 }
 
 void exitWithError(const std::string& detail) { ErrorReporter::current().exitWithError(detail); }
