@@ -36,10 +36,11 @@ public:
     // Ctrl+Break, close and shutdown to initiateExit; swallows logoff.
     static bool consoleCtrlHandler(std::uint32_t eventType);
 
-    // Runs on the thread that delivers a console-control event.
+private:
+    // Runs on the thread that delivers a console-control event, with the
+    // relay lock held shared (see JVMLauncher.cpp).
     void callInitiateExit();
 
-private:
     Properties& m_properties;
     Platform& m_platform;
     JavaVM* m_javaVM = nullptr;
