@@ -97,6 +97,8 @@ std::string Properties::toDebugString() const {
     return text;
 }
 
+void Properties::load(Platform& platform) { load(platform, defaultJvmSelector()); }
+
 void Properties::load(Platform& platform, const JvmSelector& selectJvm) {
     guarded("Error loading properties.", [&] {
         PropertiesFile file(*this, platform, selectJvm);

@@ -1,10 +1,19 @@
 #include "startup/LauncherMain.h"
 
+#include "jvm/JVMLauncher.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 
 namespace launcher {
+
+JvmRunner defaultJvmRunner() {
+    return [](Properties& properties, Platform& platform) { JVMLauncher(properties, platform).launch(); };
+}
+
+int launcherMain(Platform& platform, int argc, char** argv) {
+    return launcherMain(platform, argc, argv, LaunchSteps{defaultJvmSelector(), defaultJvmRunner()});
+}
 
 int launcherMain(Platform& platform, int argc, char** argv, const LaunchSteps& steps) {
     ScopedErrorReporter reporter(platform);
