@@ -224,6 +224,16 @@ TEST_F(ConfigurationTest, OwnKeys) {
     }
 }
 
+TEST_F(ConfigurationTest, SingleValuedKeyKeepsTheValueAppliedLast) {
+    load("runova.main.class=first.Main\nrunova.main.class=second.Main\n");
+    EXPECT_EQ(properties.m_mainClass, "second.Main");
+    properties = Properties();
+    properties.setFullPathAndNameOfExe(kExe, '\\');
+    // The earlier line holds a reference, so it is applied after the later one.
+    load("runova.main.class=${SELF_HOME}.Main\nrunova.main.class=second.Main\n");
+    EXPECT_EQ(properties.m_mainClass, "C:\\App.Main");
+}
+
 TEST_F(ConfigurationTest, PlainPairsAndOptionLines) {
     load("java.awt.headless=true\n"
          "-Dx = a b \n"
