@@ -1,9 +1,12 @@
 #ifndef CASHVIGIL_LAUNCHER_CONFIGURATION_PROPERTIES_H
 #define CASHVIGIL_LAUNCHER_CONFIGURATION_PROPERTIES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "configuration/JvmSelector.h"
 
 namespace launcher {
 
@@ -50,7 +53,8 @@ public:
     static bool isClassPathOption(const std::string& option);
     static bool isLibraryPathOption(const std::string& option);
 
-    // The version window; both true when their bound is empty.
+    // The version window; both true when their bound is empty. Defined in
+    // PropertiesVersionWindow.cpp beside the JVM records' comparable versions.
     bool isVersionAtMostMax(const std::string& version) const;
     bool isVersionAtLeastMin(const std::string& version) const;
 
@@ -58,7 +62,10 @@ public:
     std::string toDebugString() const;
 
     // Reads and applies the configuration file, then adds the heap options.
+    // JVM selection between the passes is the JVM locator's; the second form
+    // lets a caller (a test) choose the JVM itself.
     void load(Platform& platform);
+    void load(Platform& platform, const JvmSelector& selectJvm);
 
     // The configuration keys' operations.
     void addJarsToClasspath(Platform& platform, const std::string& folder);
