@@ -39,6 +39,10 @@ hyperfine -N --warmup 5 --runs "${RUNS:-40}" --export-csv "$work/startup.csv" \
   -n java "$java_bin -Xmx64m -Xshare:auto -cp $work/app/lib/hello.jar Hello"
 
 # CSV columns: command,mean,stddev,median,user,system,min,max
-awk -F, '$1 == "launcher" { l = $4 } $1 == "java" { j = $4 }
+# On a busy machine the wall-clock medians wander; the CPU time (user +
+# system, mean) is the steadier second opinion.
+awk -F, '$1 == "launcher" { l = $4; lc = $5 + $6 } $1 == "java" { j = $4; jc = $5 + $6 }
   END { printf "median launcher %.1f ms, java %.1f ms, ratio %.3f (target <= 1.05)\n",
-        l * 1000, j * 1000, l / j }' "$work/startup.csv"
+        l * 1000, j * 1000, l / j
+        printf "cpu    launcher %.1f ms, java %.1f ms, ratio %.3f\n",
+        lc * 1000, jc * 1000, lc / jc }' "$work/startup.csv"
