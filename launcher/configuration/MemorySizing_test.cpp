@@ -26,7 +26,14 @@ TEST(MemorySizingTest, PercentagesIgnoreTheLocaleDecimalPoint) {
     // A locale with a decimal comma, where one is installed.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
+    bool switched = false;
+    for (const char* name : {"ru_RU.utf8", "ru_RU.UTF-8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            switched = true;
+            break;
+        }
+    }
+    if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
     EXPECT_DOUBLE_EQ(readPercentage("12.5"), 12.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

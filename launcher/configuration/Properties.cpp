@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "configuration/PropertiesFile.h"
 #include "configuration/PropertyFileEntry.h"
 #include "configuration/TextUtil.h"
 #include "platform/Platform.h"
@@ -94,6 +95,18 @@ std::string Properties::toDebugString() const {
         text += ",m_commandLineArguments[" + std::to_string(i) + "]=" + m_commandLineArguments[i];
     }
     return text;
+}
+
+void Properties::load(Platform& platform) { load(platform, defaultJvmSelector()); }
+
+void Properties::load(Platform& platform, const JvmSelector& selectJvm) {
+    guarded("Error loading properties.", [&] {
+        PropertiesFile file(*this, platform, selectJvm);
+        file.load();
+        // After every option of the file, before the launch adds class and
+        // library path options.
+        addMemoryOptions();
+    });
 }
 
 void Properties::addJarsToClasspath(Platform& platform, const std::string& folder) {
