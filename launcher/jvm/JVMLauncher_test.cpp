@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,51 @@ TEST(JVMLauncherTest, EventBetweenUnloadAndRemovalDoesNotReachTheDestroyedJvm) {
     EXPECT_EQ(0, record.callsAfterDestroy);
     EXPECT_TRUE(record.initiateExitValues.empty());
     EXPECT_EQ(0u, rig.m_platform.consoleControlHandlerCount());
+}
+
+// Throws from one chosen platform call, as memory exhaustion would.
+class FaultyLaunchPlatform : public PlatformWrapper {
+public:
+    FaultyLaunchPlatform(Platform& target, std::string failing)
+        : PlatformWrapper(target), m_failing(std::move(failing)) {}
+    bool appendToFile(const std::string& path, const std::string& text) override {
+        fail("appendToFile");
+        return PlatformWrapper::appendToFile(path, text);
+    }
+    std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
+        fail("loadLibrary");
+        return PlatformWrapper::loadLibrary(path);
+    }
+    std::u16string narrowToUtf16(const std::string& text) override {
+        fail("narrowToUtf16");
+        return PlatformWrapper::narrowToUtf16(text);
+    }
+    bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override {
+        fail("setConsoleControlHandler");
+        return PlatformWrapper::setConsoleControlHandler(handler, add);
+    }
+
+private:
+    void fail(const char* call) const {
+        if (m_failing == call) throw std::bad_alloc();
+    }
+    std::string m_failing;
+};
+
+TEST(JVMLauncherTest, PlatformFailuresEndWithTheLaunchMessage) {
+    for (const char* failing :
+         {"appendToFile", "loadLibrary", "narrowToUtf16", "setConsoleControlHandler"}) {
+        Rig rig;
+        rig.m_platform.addFolder("C:\\App");
+        rig.m_properties.m_debugFile = "C:\\App\\debug.log";
+        rig.m_properties.m_trapConsoleCtrl = "yes";
+        rig.m_properties.m_commandLineArguments = {"arg"};
+        FaultyLaunchPlatform faulty(rig.m_platform, failing);
+        EXPECT_EQ("Error while launching program with JVM.", rig.m_reporter.exitDetailOf([&] {
+            JVMLauncher(rig.m_properties, faulty).launch();
+        })) << failing;
+        EXPECT_EQ(0, rig.m_jvm.record().destroys) << failing;
+    }
 }
 
 }  // namespace
