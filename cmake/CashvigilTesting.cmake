@@ -38,12 +38,7 @@ function(cashvigil_add_gtest)
       set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
   else()
-    if(ARG_ENVIRONMENT)
-      gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-                           PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
-    else()
-      gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-                           PROPERTIES LABELS "${ARG_LABELS}")
-    endif()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()

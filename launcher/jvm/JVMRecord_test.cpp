@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "jvm/testing/ExitDetail.h"
+#include "platform/fake/FakePlatform.h"
 
 namespace launcher {
 namespace {
@@ -11,6 +15,8 @@ struct ComparableCase {
     const char* version;
     const char* comparable;
 };
+
+void PrintTo(const ComparableCase& c, std::ostream* os) { *os << '"' << c.version << '"'; }
 
 class ComparableVersionTest : public ::testing::TestWithParam<ComparableCase> {};
 
@@ -60,6 +66,10 @@ struct RankCase {
     const char* suffix;
     bool acceptable;
 };
+
+void PrintTo(const RankCase& c, std::ostream* os) {
+    *os << c.bundleOrKind << " wish \"" << c.wish << '"';
+}
 
 class BundleRankTest : public ::testing::TestWithParam<RankCase> {};
 
@@ -180,6 +190,85 @@ TEST(JVMRecordTest, DebugStringListsFieldsInOrder) {
         "m_jvmPath=,m_javaBundle=,m_binJvmDir=,m_comparableVersion=,m_javaHomePath=,"
         "m_version=,m_jrePath=,m_acceptable=true",
         JVMRecord().toDebugString());
+}
+
+TEST(JVMRecordTest, RankAdjustmentsRejectUnsetFieldsAndUnknownWishes) {
+    FakePlatform platform;
+    DetailReporter reporter(platform);
+    struct Case {
+        const char* bundle;
+        const char* kind;
+        const char* bundleWish;
+        const char* kindWish;
+        bool bundleStep;  // which adjustment to run
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "client", "", "", true, "Java bundle must be set before adjusting comparable version"},
+        {"JRE", "client", "", "", true, "Java bundle must be set before adjusting comparable version"},
+        {"jre", "client", "prefer_jdk", "", true, "Desired Java bundle settings are not correct."},
+        {"sdk", "client", "Require_SDK", "", true, "Desired Java bundle settings are not correct."},
+        {"sdk", "client", "jre", "", true, "Desired Java bundle settings are not correct."},
+        {"jre", "", "", "", false, "Bin Jvm Dir must be set before adjusting the comparable version."},
+        {"jre", "hotspot", "", "", false,
+         "Bin Jvm Dir must be set before adjusting the comparable version."},
+        {"jre", "server", "", "prefer_sever", false, "Desired JVM settings are not correct."},
+        {"jre", "client", "", "client", false, "Desired JVM settings are not correct."},
+    };
+    for (const Case& c : cases) {
+        JVMRecord record;
+        record.m_javaBundle = c.bundle;
+        record.m_binJvmDir = c.kind;
+        EXPECT_EQ(c.message, reporter.exitDetailOf([&] {
+            if (c.bundleStep) {
+                record.adjustComparableVersionForBundle(c.bundleWish);
+            } else {
+                record.adjustComparableVersionForBinJvmDir(c.kindWish);
+            }
+        })) << c.bundle << "/" << c.kind << "/" << c.bundleWish << "/" << c.kindWish;
+    }
+}
+
+TEST(JVMRecordTest, JrePathIsDerivedOnceFromHomeAndBundle) {
+    FakePlatform platform;
+    DetailReporter reporter(platform);
+    JVMRecord jre;
+    jre.m_javaBundle = "jre";
+    jre.m_javaHomePath = "C:\\jre6";
+    EXPECT_EQ("C:\\jre6\\bin\\", jre.getJrePath(platform));
+    jre.m_javaHomePath = "C:\\elsewhere";
+    EXPECT_EQ("C:\\jre6\\bin\\", jre.getJrePath(platform));
+    EXPECT_EQ("C:\\jre6\\bin\\server\\jvm.dll", jre.getJvmDllPath(platform, "server"));
+
+    JVMRecord jdk;
+    jdk.m_javaBundle = "sdk";
+    jdk.m_javaHomePath = "C:\\jdk6";
+    EXPECT_EQ("C:\\jdk6\\jre\\bin\\client\\jvm.dll", jdk.getJvmDllPath(platform, "client"));
+    EXPECT_EQ("C:\\jdk6\\jre\\bin\\", jdk.m_jrePath);
+
+    JVMRecord unknown;
+    unknown.m_javaHomePath = "C:\\jre6";
+    EXPECT_EQ("Java home path must be determined before the JRE path can be determined.",
+              reporter.exitDetailOf([&] { unknown.getJrePath(platform); }));
+    // The raised text wins over the outer steps' own messages.
+    EXPECT_EQ("Java home path must be determined before the JRE path can be determined.",
+              reporter.exitDetailOf([&] { unknown.jvmDllExists(platform, "client"); }));
+}
+
+TEST(JVMRecordTest, LibraryExistsWhenTheDirectorySearchFindsAnEntry) {
+    FakePlatform platform;
+    platform.addFile("C:\\jre6\\bin\\client\\JVM.DLL");
+    platform.addFolder("C:\\jre6\\bin\\server\\jvm.dll");  // a folder counts too
+    JVMRecord record;
+    record.m_javaBundle = "jre";
+    record.m_javaHomePath = "C:\\jre6";
+    EXPECT_TRUE(record.jvmDllExists(platform, "client"));
+    EXPECT_TRUE(record.jvmDllExists(platform, "server"));
+    EXPECT_FALSE(record.jvmDllExists(platform, "classic"));
+
+    EXPECT_TRUE(fileExists(platform, "c:\\JRE6\\bin"));
+    EXPECT_TRUE(fileExists(platform, "C:\\jre6\\bin\\cl*"));  // wildcards are honoured
+    EXPECT_FALSE(fileExists(platform, "C:\\jre6\\lib"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ char g_initiateExitTag;
 // DestroyJavaVM waits for attached threads to detach, as a real JVM waits for
 // its non-daemon threads; a test that leaves a thread attached must not hang.
 constexpr std::chrono::seconds kDestroyPatience{30};
+constexpr std::chrono::seconds kRendezvousPatience{10};
 
 FakeJvm::EnvBlock& block(JNIEnv* env) { return *reinterpret_cast<FakeJvm::EnvBlock*>(env); }
 FakeJvm& owner(JavaVM* vm) { return *reinterpret_cast<FakeJvm::VmBlock*>(vm)->owner; }
@@ -106,9 +107,15 @@ FakeJvm::Record FakeJvm::record() const {
     return m_record;
 }
 
-void FakeJvm::waitUntilMainRunning() {
+bool FakeJvm::waitUntilMainRunning(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_record.mainCalls > 0; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_record.mainCalls > 0; });
+}
+
+void FakeJvm::releaseMain() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_mainReleased = true;
+    m_changed.notify_all();
 }
 
 void FakeJvm::enter(const char* call) {
@@ -260,6 +267,12 @@ void FakeJvm::callStaticVoidMethod(EnvBlock& env, jmethodID method, va_list args
     if (method == reinterpret_cast<jmethodID>(&g_initiateExitTag)) {
         m_record.initiateExitValues.push_back(va_arg(args, jint));
         m_changed.notify_all();
+        if (m_script.initiateExitRendezvous > 1 &&
+            !m_changed.wait_for(lock, kRendezvousPatience, [&] {
+                return m_record.initiateExitValues.size() >= m_script.initiateExitRendezvous;
+            })) {
+            ++m_record.rendezvousMissed;
+        }
         return;
     }
     if (method != reinterpret_cast<jmethodID>(&g_mainMethodTag)) return;
@@ -271,8 +284,9 @@ void FakeJvm::callStaticVoidMethod(EnvBlock& env, jmethodID method, va_list args
     }
     m_changed.notify_all();
     if (m_script.mainBlocksUntilInitiateExit) {
-        m_changed.wait(lock, [&] { return !m_record.initiateExitValues.empty(); });
+        m_changed.wait(lock, [&] { return m_mainReleased || !m_record.initiateExitValues.empty(); });
     }
+    if (m_script.mainBlocksUntilReleased) m_changed.wait(lock, [&] { return m_mainReleased; });
     if (m_script.mainThrows) env.exceptionPending = true;
 }
 

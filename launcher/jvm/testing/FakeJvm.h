@@ -3,7 +3,9 @@
 
 #include <jni.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -37,8 +39,12 @@ public:
         bool newStringLeavesException = false; // NewString leaves an exception pending
         bool mainThrows = false;               // exception pending after main
         bool mainBlocksUntilInitiateExit = false;
+        bool mainBlocksUntilReleased = false;  // releaseMain() ends it
         bool initiateExitMissing = false;      // lookup fails with an exception pending
         bool attachFails = false;              // AttachCurrentThread returns JNI_ERR
+        // When above 1, each initiateExit call waits until this many calls
+        // are inside it at once (relays that cannot overlap miss it).
+        std::size_t initiateExitRendezvous = 0;
     };
 
     struct StaticMethodLookup {
@@ -59,6 +65,7 @@ public:
         std::vector<std::u16string> mainArguments;
         int mainCalls = 0;
         std::vector<jint> initiateExitValues;
+        int rendezvousMissed = 0;
         int attaches = 0;
         int detaches = 0;
         int exceptionDescribes = 0;
@@ -83,9 +90,11 @@ public:
     // A copy of what has been recorded so far.
     Record record() const;
 
-    // Blocks until main has been called; with mainBlocksUntilInitiateExit
-    // main is then running until initiateExit is called.
-    void waitUntilMainRunning();
+    // Waits until main has been called; false when the time ran out. With
+    // mainBlocksUntilInitiateExit, main then runs until initiateExit is
+    // called or the test releases it.
+    bool waitUntilMainRunning(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    void releaseMain();
 
     // What the fake hands out as JNI objects.
     struct Object {
@@ -132,6 +141,7 @@ private:
     std::condition_variable m_changed;
     Record m_record;
     bool m_destroyed = false;
+    bool m_mainReleased = false;
     VmBlock m_vm;
     std::deque<std::unique_ptr<EnvBlock>> m_envs;  // [0]: the creating thread
     std::deque<Object> m_objects;
