@@ -8,6 +8,8 @@ import java.util.concurrent.TimeUnit;
  * the launcher handed over, then behaves as the system property e2e.mode asks:
  * "return" (default) returns from main; "throw" throws out of main; "wait"
  * prints "ready" and waits until initiateExit is called (at most two minutes).
+ * initiateExit ends the program with System.exit when e2e.onexit is "exit",
+ * else it lets main return.
  */
 public final class Probe {
     private static final CountDownLatch EXIT = new CountDownLatch(1);
@@ -45,6 +47,9 @@ public final class Probe {
     public static void initiateExit(int code) {
         System.out.println("initiateExit=" + code);
         System.out.flush();
+        if ("exit".equals(System.getProperty("e2e.onexit"))) {
+            System.exit(code);
+        }
         EXIT.countDown();
     }
 }
