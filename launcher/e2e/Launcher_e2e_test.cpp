@@ -374,13 +374,12 @@ TEST_F(LauncherE2E, TrappedSignalsCallInitiateExitAndJavaDecides) {
     }
 }
 
-// Disabled: the launch can hang when main returns right after initiateExit.
-// The relay thread may still be detaching from the JVM when DestroyJavaVM
-// runs; the JVM then blocks it in DetachCurrentThread for good, and the launch
-// waits for that relay (JVMLauncher holds its relay lock across the detach and
-// takes it exclusively after DestroyJavaVM). About one start in ten hangs.
-// Enable once the launch stops relays before destroying the JVM.
-TEST_F(LauncherE2E, DISABLED_MainReturningAfterInitiateExitEndsNormally) {
+// When main returns right after initiateExit, the relay thread may still be
+// detaching from the JVM when DestroyJavaVM runs, and the JVM may then block it
+// in DetachCurrentThread for good. The launch must end all the same: this hung
+// about one start in ten while the launch waited for its relays. Repeated to
+// make such a race show.
+TEST_F(LauncherE2E, MainReturningAfterInitiateExitEndsNormally) {
     writeLap(baseLap() + "-De2e.mode=wait\nrunova.trap.console.ctrl=yes\n");
     for (int run = 0; run < 20; ++run) {
         LauncherProcess process(options());
