@@ -163,7 +163,11 @@ void PropertiesFile::applyKey(PropertyFileEntry& entry, const std::string& name,
     } else if (name == "runova.bin.jvm.dir") {
         p.m_customBinJvmDir = binJvmDirWish(value);
     } else if (name == "runova.jvm.path") {
-        if (fileExists(m_platform, value)) p.m_customJvmPath = toLowerAscii(value);
+        // Lower-cased where file names ignore case; on POSIX that would name
+        // another file.
+        if (fileExists(m_platform, value)) {
+            p.m_customJvmPath = m_platform.caseInsensitiveFileNames() ? toLowerAscii(value) : value;
+        }
     } else if (name == "runova.java.home.path") {
         if (fileExists(m_platform, value)) p.m_customJavaHomePath = value;
     } else if (name == "runova.min.java.version") {

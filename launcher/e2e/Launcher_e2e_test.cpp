@@ -133,10 +133,10 @@ struct Jdk {
 class LauncherE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Lower-case letters only: the launcher lower-cases a configured JVM
-        // library path.
+        // Capitals on purpose: a configured JVM library path must keep its
+        // letter case on Linux.
         for (int attempt = 0;; ++attempt) {
-            m_root = "/tmp/launcher-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            m_root = "/tmp/Launcher-E2E-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
             if (::mkdir(m_root.c_str(), 0700) == 0) {
                 break;
             }

@@ -38,6 +38,10 @@ public:
     // path): ';' on Windows, ':' on POSIX.
     virtual char pathListSeparator() const = 0;
 
+    // True where file names match in any letter case (Windows), so a path may
+    // be lower-cased without naming another file; false on POSIX.
+    virtual bool caseInsensitiveFileNames() const = 0;
+
     // File name of a JVM library inside a "client" or "server" folder:
     // "jvm.dll" on Windows, "libjvm.so" on POSIX.
     virtual std::string jvmLibraryName() const = 0;

@@ -26,6 +26,7 @@ public:
 
     char pathSeparator() const override { return m_target.pathSeparator(); }
     char pathListSeparator() const override { return m_target.pathListSeparator(); }
+    bool caseInsensitiveFileNames() const override { return m_target.caseInsensitiveFileNames(); }
     std::string jvmLibraryName() const override { return m_target.jvmLibraryName(); }
     std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override {
         return m_target.jvmKindsFolder(javaHome, isJdk);

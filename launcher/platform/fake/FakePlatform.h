@@ -99,6 +99,7 @@ public:
 
     char pathSeparator() const override { return '\\'; }
     char pathListSeparator() const override { return ';'; }
+    bool caseInsensitiveFileNames() const override { return true; }
     std::string jvmLibraryName() const override { return "jvm.dll"; }
     std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
     std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;

@@ -17,6 +17,7 @@ public:
 
     char pathSeparator() const override { return '/'; }
     char pathListSeparator() const override { return ':'; }
+    bool caseInsensitiveFileNames() const override { return false; }
     std::string jvmLibraryName() const override { return "libjvm.so"; }
     std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
     std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
