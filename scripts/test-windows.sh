@@ -93,9 +93,10 @@ echo "display: ${DISPLAY:-none}"
 # ctest's output pipe, and ctest then waits for it forever.
 mkdir -p "$WINEPREFIX"
 timeout 30 "$wineserver" -p >/dev/null 2>&1 </dev/null || fail "wineserver did not start"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 "$wine" wineboot -i >/dev/null 2>&1 </dev/null || fail "the Wine prefix could not be created"
-fi
+# Creating the prefix (or booting an existing one) also starts Wine's own
+# background programs, which must not inherit ctest's pipes either.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then boot=-i; else boot=; fi
+timeout 300 "$wine" wineboot $boot >/dev/null 2>&1 </dev/null || fail "the Wine prefix could not be booted"
 
 timeout 1800 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$jobs"
 step "Windows tests passed"

@@ -13,6 +13,7 @@
 
 #include "platform/win32/StdioInputStream.h"
 #include "platform/win32/Win32DynamicLibrary.h"
+#include "platform/win32/Win32LibraryLoader.h"
 #include "platform/win32/Win32RegistryKey.h"
 
 namespace launcher {
@@ -21,12 +22,6 @@ namespace {
 
 // The launcher's fixed buffer for paths (MAX_PATH).
 constexpr DWORD kPathBufferSize = 260;
-
-// DLL search flags of LoadLibraryExA (Windows 8, or Windows 7 with update
-// KB2533623), named here because older SDK headers lack them.
-constexpr DWORD kSearchDllLoadDir = 0x00000100;
-constexpr DWORD kSearchDefaultDirs = 0x00001000;
-constexpr DWORD kWithAlteredSearchPath = 0x00000008;
 
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONWARNING;
 static_assert(kErrorBoxStyle == 0x30, "error box: OK button and warning icon");
@@ -47,20 +42,6 @@ private:
     intptr_t m_handle;
 };
 
-// The folder part of a path (everything before its last separator); empty
-// when the path has no folder part.
-std::string folderOf(const std::string& path) {
-    const std::string::size_type slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string fullPathOf(const std::string& path) {
-    char buffer[MAX_PATH * 2];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    if (length == 0 || length >= sizeof buffer) return path;
-    return std::string(buffer, length);
-}
-
 std::wstring ansiToWide(const std::string& text) {
     if (text.empty() || text.size() > INT_MAX) return std::wstring();
     const int size = static_cast<int>(text.size());
@@ -69,66 +50,6 @@ std::wstring ansiToWide(const std::string& text) {
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
     return wide;
-}
-
-template <typename Function>
-Function kernel32Function(const char* name) {
-    const HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-    if (kernel32 == nullptr) return nullptr;
-    // Through the neutral function pointer type, which converts to any other.
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel32, name)));
-}
-
-// Loads a DLL by its full path so that the folder above the DLL's own folder
-// is searched for its dependencies.
-//
-// A runtime's jvm.dll lives in <home>\bin\client (or server) and imports DLLs
-// that live in <home>\bin. LoadLibraryA searches the launcher's folder, the
-// system folders, the current folder and PATH for them, but not <home>\bin,
-// so it fails with error 126 although the runtime is sound.
-//
-// Where the system has AddDllDirectory (Windows 8, or 7 with KB2533623) the
-// parent folder is added for the duration of the one load, and
-// LoadLibraryExA runs with LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-// LOAD_LIBRARY_SEARCH_DEFAULT_DIRS: the dependencies are then looked for in
-// the DLL's own folder, the launcher's folder, the added folder and system32,
-// in that order, and the current folder and PATH are not searched. The added
-// folder is only ever used by loads that ask for LOAD_LIBRARY_SEARCH_USER_DIRS
-// (no other code of the process does), and it is removed again at once.
-//
-// Older systems know neither the function nor the flags. There the parent
-// folder becomes the DLL directory (SetDllDirectoryA, which also takes the
-// current folder out of the search) for the one load, made with
-// LOAD_WITH_ALTERED_SEARCH_PATH so that the DLL's own folder comes first; the
-// default search order is restored right after.
-HMODULE loadWithParentFolder(const std::string& path) {
-    using AddDllDirectoryFunction = void* (WINAPI*)(const wchar_t*);
-    using RemoveDllDirectoryFunction = BOOL (WINAPI*)(void*);
-
-    const std::string fullPath = fullPathOf(path);
-    const std::string dependencyFolder = folderOf(folderOf(fullPath));
-
-    const auto addDllDirectory = kernel32Function<AddDllDirectoryFunction>("AddDllDirectory");
-    const auto removeDllDirectory =
-        kernel32Function<RemoveDllDirectoryFunction>("RemoveDllDirectory");
-    if (addDllDirectory != nullptr && removeDllDirectory != nullptr) {
-        void* const cookie =
-            dependencyFolder.empty() ? nullptr : addDllDirectory(ansiToWide(dependencyFolder).c_str());
-        const HMODULE module =
-            LoadLibraryExA(fullPath.c_str(), nullptr, kSearchDllLoadDir | kSearchDefaultDirs);
-        const DWORD error = GetLastError();
-        if (cookie != nullptr) removeDllDirectory(cookie);
-        SetLastError(error);
-        return module;
-    }
-
-    if (!dependencyFolder.empty()) SetDllDirectoryA(dependencyFolder.c_str());
-    const HMODULE module = LoadLibraryExA(fullPath.c_str(), nullptr, kWithAlteredSearchPath);
-    const DWORD error = GetLastError();
-    if (!dependencyFolder.empty()) SetDllDirectoryA(nullptr);
-    SetLastError(error);
-    return module;
 }
 
 // The core's console-control handler, called by the trampoline below on the
@@ -257,7 +178,7 @@ bool Win32Platform::memoryStatus(MemoryStatus& status) {
 }
 
 std::unique_ptr<Platform::DynamicLibrary> Win32Platform::loadLibrary(const std::string& path) {
-    const HMODULE module = loadWithParentFolder(path);
+    const HMODULE module = Win32LibraryLoader::load(path);
     if (module == nullptr) return nullptr;
     return std::make_unique<Win32DynamicLibrary>(module);
 }

@@ -4,125 +4,27 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <optional>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/ChildProcess.h"
+#include "tests/RuntimeTree.h"
+#include "tests/TemporaryFolder.h"
+#include "tests/TestFiles.h"
 
 namespace launcher {
 namespace {
 
-// ---- Helpers ---------------------------------------------------------------
-
-std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-
-// The folder of this test program, where the helper programs are built too.
-std::string programFolder() {
-    char buffer[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    return folderOf(std::string(buffer, length));
-}
-
-std::string uniqueName(const std::string& stem) {
-    return stem + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(GetTickCount());
-}
-
-// A fresh folder below the system's temporary folder, removed with its
-// content at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char base[MAX_PATH];
-        GetTempPathA(MAX_PATH, base);
-        m_path = std::string(base) + uniqueName("cashvigil-win32");
-        CreateDirectoryA(m_path.c_str(), nullptr);
-    }
-    ~TemporaryFolder() { removeTree(m_path); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
-
-private:
-    static void removeTree(const std::string& folder) {
-        WIN32_FIND_DATAA data;
-        const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = data.cFileName;
-                if (name == "." || name == "..") continue;
-                const std::string path = folder + "\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    removeTree(path);
-                } else {
-                    DeleteFileA(path.c_str());
-                }
-            } while (FindNextFileA(search, &data));
-            FindClose(search);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
-
-    std::string m_path;
-};
-
-void writeBinaryFile(const std::string& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary);
-    file << content;
-}
-
-std::string readBinaryFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-// A child process; waits for it (bounded) when the test is done with it.
-class ChildProcess {
-public:
-    explicit ChildProcess(const std::string& commandLine) {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
-        m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &m_info) != FALSE;
-    }
-    ~ChildProcess() {
-        if (!m_started) return;
-        if (WaitForSingleObject(m_info.hProcess, 0) != WAIT_OBJECT_0) {
-            TerminateProcess(m_info.hProcess, 99);
-        }
-        CloseHandle(m_info.hThread);
-        CloseHandle(m_info.hProcess);
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool started() const { return m_started; }
-    bool running() const { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
-
-    // The exit code, or -1 when the process has not ended within the time.
-    long exitCode(DWORD timeoutMs) const {
-        if (WaitForSingleObject(m_info.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(m_info.hProcess, &code);
-        return static_cast<long>(code);
-    }
-
-private:
-    PROCESS_INFORMATION m_info{};
-    bool m_started = false;
-};
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+using testing::ChildProcess;
+using testing::programFolder;
+using testing::quoted;
+using testing::readBinaryFile;
+using testing::RuntimeTree;
+using testing::TemporaryFolder;
+using testing::uniqueName;
+using testing::writeBinaryFile;
 
 std::string probeCommand(const std::string& arguments) {
     return quoted(programFolder() + "\\win32_probe.exe") + " " + arguments;
@@ -399,85 +301,27 @@ TEST(Win32PlatformTest, ReportsPlausiblePhysicalMemory) {
 }
 
 // ---- Dynamic libraries -----------------------------------------------------------
+// How dependencies are found: Win32LibraryLoader_test.cpp.
 
-// A runtime tree: <root>\bin\client\cvtest_jvm.dll imports cvtest_base.dll,
-// which sits in <root>\bin; <root>\bin also holds a copy named
-// cvtest_other.dll that nothing imports.
-class DynamicLibraryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string dlls = programFolder() + "\\win32-test-dlls\\";
-        CreateDirectoryA((m_root / "bin").c_str(), nullptr);
-        CreateDirectoryA((m_root / "bin\\client").c_str(), nullptr);
-        CreateDirectoryA((m_root / "cwd").c_str(), nullptr);
-        CreateDirectoryA((m_root / "lonely").c_str(), nullptr);
-        ASSERT_TRUE(CopyFileA((dlls + "cvtest_jvm.dll").c_str(), jvmPath().c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA((dlls + "cvtest_base.dll").c_str(),
-                              (m_root / "bin\\cvtest_base.dll").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA((dlls + "cvtest_base.dll").c_str(),
-                              (m_root / "bin\\cvtest_other.dll").c_str(), FALSE));
-        // A jvm.dll whose dependency is only in the current folder.
-        ASSERT_TRUE(CopyFileA((dlls + "cvtest_jvm.dll").c_str(),
-                              (m_root / "lonely\\cvtest_jvm.dll").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA((dlls + "cvtest_base.dll").c_str(),
-                              (m_root / "cwd\\cvtest_base.dll").c_str(), FALSE));
-        char previous[MAX_PATH];
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        m_previousDirectory = previous;
-    }
-    void TearDown() override { SetCurrentDirectoryA(m_previousDirectory.c_str()); }
-
-    std::string jvmPath() const { return m_root / "bin\\client\\cvtest_jvm.dll"; }
-
-    TemporaryFolder m_root;
-    std::string m_previousDirectory;
-    Win32Platform m_platform;
-};
-
-TEST_F(DynamicLibraryTest, FindsDependenciesInTheFolderAboveTheLibrarysOwn) {
-    ASSERT_EQ(nullptr, GetModuleHandleA("cvtest_base.dll")) << "left loaded by another test";
-    // The fixture is sound: a plain load cannot find the dependency.
-    const HMODULE plain = LoadLibraryA(jvmPath().c_str());
-    const DWORD error = GetLastError();
-    if (plain != nullptr) FreeLibrary(plain);
-    ASSERT_EQ(nullptr, plain);
-    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), error);
-
+TEST(Win32PlatformTest, LoadsLibrariesFindsExportsAndUnloads) {
+    Win32Platform platform;
+    RuntimeTree tree;
+    ASSERT_TRUE(tree.complete());
     {
-        const auto library = m_platform.loadLibrary(jvmPath());
+        const auto library = platform.loadLibrary(tree.jvmPath());
         ASSERT_NE(nullptr, library);
         using Value = int (*)();
         const auto value = reinterpret_cast<Value>(library->symbol("cvtestValue"));
         ASSERT_NE(nullptr, value);
         EXPECT_EQ(43, value());
         EXPECT_EQ(nullptr, library->symbol("JNI_CreateJavaVM"));
-
-        // The bin folder was searched for this one load only.
-        const HMODULE other = LoadLibraryExA("cvtest_other.dll", nullptr, 0x00001000);
-        if (other != nullptr) FreeLibrary(other);
-        EXPECT_EQ(nullptr, other);
+        EXPECT_NE(nullptr, GetModuleHandleA("cvtest_jvm.dll"));
     }
-    // Unloading the library also let go of its dependency.
+    // Destroying the library unloaded it, and with it its dependency.
     EXPECT_EQ(nullptr, GetModuleHandleA("cvtest_jvm.dll"));
     EXPECT_EQ(nullptr, GetModuleHandleA("cvtest_base.dll"));
-}
 
-TEST_F(DynamicLibraryTest, DoesNotTakeDependenciesFromTheCurrentFolder) {
-    ASSERT_EQ(nullptr, GetModuleHandleA("cvtest_base.dll")) << "left loaded by another test";
-    ASSERT_TRUE(SetCurrentDirectoryA((m_root / "cwd").c_str()));
-    EXPECT_EQ(nullptr, m_platform.loadLibrary(m_root / "lonely\\cvtest_jvm.dll"));
-}
-
-TEST_F(DynamicLibraryTest, LoadsByAPathRelativeToTheCurrentFolder) {
-    ASSERT_TRUE(SetCurrentDirectoryA(m_root.path().c_str()));
-    const auto library = m_platform.loadLibrary("bin\\client\\cvtest_jvm.dll");
-    ASSERT_NE(nullptr, library);
-    EXPECT_NE(nullptr, library->symbol("cvtestValue"));
-}
-
-TEST_F(DynamicLibraryTest, MissingLibraryGivesNull) {
-    EXPECT_EQ(nullptr, m_platform.loadLibrary(m_root / "bin\\server\\jvm.dll"));
-    EXPECT_EQ(nullptr, m_platform.loadLibrary(m_root / "bin\\cvtest_missing.dll"));
+    EXPECT_EQ(nullptr, platform.loadLibrary(tree / "bin\\server\\jvm.dll"));
 }
 
 // ---- Console control ----------------------------------------------------------
