@@ -1,0 +1,34 @@
+#ifndef CASHVIGIL_LAUNCHER_CONFIGURATION_MEMORYSIZING_H
+#define CASHVIGIL_LAUNCHER_CONFIGURATION_MEMORYSIZING_H
+
+#include <cstdint>
+#include <string>
+
+namespace launcher {
+
+class Platform;
+
+// Physical memory in KiB (bytes / 1024, remainder dropped), queried afresh on
+// every call. A failing query throws, so the key being applied fails with its
+// own message instead of sizing the heap from garbage.
+double availablePhysicalMemoryKb(Platform& platform);
+double totalPhysicalMemoryKb(Platform& platform);
+
+// A percentage as the memory keys read it: a decimal floating-point number
+// from the start of the text (leading white space, sign, fraction, exponent;
+// the rest of the text is ignored; "." is the decimal point whatever the
+// locale). -1 when no number can be read.
+double readPercentage(const std::string& text);
+
+// memoryKb x percentage / 100 with the percentage clamped into [0, 100],
+// computed in double, truncated toward zero and clamped into the 32-bit range.
+std::int32_t heapSizeFromPercentage(double memoryKb, const std::string& percentText);
+
+// A limit as the memory keys read it: leading white space, an optional sign and
+// decimal digits, stopping at the first other character; 0 without digits.
+// Values beyond the 32-bit range are clamped to it.
+std::int32_t readLimit(const std::string& text);
+
+}  // namespace launcher
+
+#endif

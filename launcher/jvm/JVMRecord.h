@@ -1,0 +1,60 @@
+#ifndef CASHVIGIL_LAUNCHER_JVM_JVMRECORD_H
+#define CASHVIGIL_LAUNCHER_JVM_JVMRECORD_H
+
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+class Platform;
+
+// One JVM candidate: where its library is, which installation it belongs to,
+// its version, and how well it matches the configured wishes. Selection ranks
+// candidates by m_comparableVersion alone, compared as plain text.
+class JVMRecord {
+public:
+    // The normalised form of a version text: four components, each padded on
+    // the left with '0' to at least three characters and followed by '.'
+    // ("1.6.0_16" gives "001.006.000.016."). Uses no field of the record.
+    static std::string getComparableVersion(const std::string& version);
+
+    // Append "B<rank>." for the bundle wish / "D<rank>." for the JVM kind
+    // wish; a "require_" wish the record does not meet clears m_acceptable.
+    void adjustComparableVersionForBundle(const std::string& bundleWish);
+    void adjustComparableVersionForBinJvmDir(const std::string& binJvmDirWish);
+
+    // The folder holding the JVM kind folders, derived from the home and the
+    // bundle on first use and kept from then on.
+    const std::string& getJrePath(Platform& platform);
+
+    // JRE path + kind + separator + the platform's JVM library name.
+    std::string getJvmDllPath(Platform& platform, const std::string& binJvmDir);
+    bool jvmDllExists(Platform& platform, const std::string& binJvmDir);
+
+    // A new record with the same home, bundle and version; every other field
+    // has its default.
+    JVMRecord clone() const;
+
+    // One line for the debug file, without a line end.
+    std::string toDebugString() const;
+
+    std::string m_javaBundle;         // "jre" or "sdk"
+    std::string m_binJvmDir;          // "client" or "server"
+    std::string m_version;            // as found, e.g. "1.6.0_16"
+    std::string m_comparableVersion;  // normalised version + rank suffixes
+    std::string m_jvmPath;            // the JVM library to load
+    std::string m_javaHomePath;
+    std::string m_jrePath;            // ends with the path separator
+    bool m_acceptable = true;
+};
+
+// Candidates in selection order; the front-most of equal keys wins.
+using JVMRecordList = std::vector<JVMRecord>;
+
+// The launcher's existence test: a directory search for the path finds at
+// least one entry. Files and folders both count; wildcards are honoured.
+bool fileExists(Platform& platform, const std::string& path);
+
+}  // namespace launcher
+
+#endif

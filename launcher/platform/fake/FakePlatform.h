@@ -1,0 +1,182 @@
+#ifndef CASHVIGIL_LAUNCHER_PLATFORM_FAKE_FAKEPLATFORM_H
+#define CASHVIGIL_LAUNCHER_PLATFORM_FAKE_FAKEPLATFORM_H
+
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace launcher {
+
+// An in-memory machine that behaves like the Windows the launcher runs on,
+// for tests: backslash paths ("/" is accepted too), drive letters, a
+// case-insensitive file system, a registry under HKEY_LOCAL_MACHINE, an
+// environment, memory status, a named instance lock, loadable libraries with
+// symbols, the error boxes shown and the exit code.
+//
+// Relative paths resolve against the current folder. Folder entries are
+// listed in the order they were created. Missing parent folders of a file or
+// folder added by a test are created on the way.
+//
+// exitProcess records the code and throws ProcessExit. Everything except the
+// console-control delivery is meant for one thread; the console-control
+// handler list is guarded so events can be delivered from another thread.
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    // ---- Set-up and inspection by tests ----------------------------------
+
+    // Files and folders. Paths as Windows takes them (absolute or relative).
+    void addFile(const std::string& path, const std::string& content = "");
+    void addFolder(const std::string& path);
+    bool exists(const std::string& path) const;
+    bool isFolder(const std::string& path) const;
+    // Raw stored content (line ends as written). Empty optional when missing.
+    std::optional<std::string> fileContent(const std::string& path) const;
+
+    void setExecutablePath(const std::string& path) { m_executablePath = path; }
+    void setProcessId(std::uint32_t id) { m_processId = id; }
+    // Sets the current folder without checking it exists (the platform call
+    // setCurrentDirectory checks).
+    void setCurrentFolder(const std::string& path);
+    // When set, currentDirectory() reports failure (empty text).
+    void setCurrentDirectoryFails(bool fails) { m_currentDirectoryFails = fails; }
+
+    void setEnvironmentVariable(const std::string& name, const std::string& value);
+    void unsetEnvironmentVariable(const std::string& name);
+
+    // Registry under HKEY_LOCAL_MACHINE. Key paths are matched in any case;
+    // sub-keys enumerate in the order they were first created.
+    void addRegistryKey(const std::string& path);
+    void setRegistryString(const std::string& keyPath, const std::string& valueName,
+                           const std::string& value);
+    // A value of a non-string type (queryStringValue refuses it).
+    void setRegistryNonString(const std::string& keyPath, const std::string& valueName);
+
+    void setMemoryStatus(std::uint64_t totalBytes, std::uint64_t availableBytes);
+    void setMemoryStatusFails(bool fails) { m_memoryStatusFails = fails; }
+
+    // Another process holds this lock name.
+    void holdInstanceLock(const std::string& name);
+    // Every createInstanceLock answers with this (unset: normal behaviour).
+    void forceInstanceLockResult(std::optional<InstanceLock> result) { m_forcedLock = result; }
+    const std::vector<std::string>& instanceLockRequests() const { return m_lockRequests; }
+
+    // A library that loadLibrary can load at this path, with its exports.
+    void addLibrary(const std::string& path, std::map<std::string, Symbol> symbols);
+    // Paths given to loadLibrary, in call order (successful or not).
+    const std::vector<std::string>& libraryLoadRequests() const { return m_libraryLoadRequests; }
+    // Libraries currently loaded (loaded and not yet released).
+    int loadedLibraryCount() const { return *m_loadedLibraries; }
+
+    struct ErrorBox {
+        std::string caption;
+        std::string text;
+    };
+    const std::vector<ErrorBox>& errorBoxes() const { return m_errorBoxes; }
+    std::optional<int> exitCode() const { return m_exitCode; }
+
+    // Console control: the handlers currently added, and delivery of an event
+    // as Windows does it, on a thread of its own (most recently added handler
+    // first, until one returns true). The answer is whether one handled it.
+    std::size_t consoleControlHandlerCount() const;
+    bool deliverConsoleEvent(std::uint32_t eventType);
+    std::future<bool> deliverConsoleEventAsync(std::uint32_t eventType);
+
+    // Reads and writes of files by the code under test, in call order.
+    const std::vector<std::string>& openedFiles() const { return m_openedFiles; }
+
+    // ---- Platform ---------------------------------------------------------
+
+    char pathSeparator() const override { return '\\'; }
+    char pathListSeparator() const override { return ';'; }
+    std::string jvmLibraryName() const override { return "jvm.dll"; }
+    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
+    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+
+    InstanceLock createInstanceLock(const std::string& name) override;
+
+    std::string executablePath() override { return m_executablePath; }
+    std::uint32_t processId() override { return m_processId; }
+    void showErrorBox(const std::string& caption, const std::string& text) override;
+    [[noreturn]] void exitProcess(int exitCode) override;
+
+    std::string currentDirectory() override;
+    bool setCurrentDirectory(const std::string& path) override;
+
+    std::vector<DirectoryEntry> findFiles(const std::string& pattern) override;
+    std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
+    bool appendToFile(const std::string& path, const std::string& text) override;
+
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::u16string narrowToUtf16(const std::string& text) override;
+
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+
+    bool memoryStatus(MemoryStatus& status) override;
+
+    std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
+
+    bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
+
+    // Matches a name against a pattern of '*' and '?' in any letter case, as
+    // the Windows directory search does for long names.
+    static bool wildcardMatch(const std::string& pattern, const std::string& name);
+
+private:
+    struct Node {
+        std::string name;  // as created (display case)
+        bool isFolder = false;
+        std::string content;
+        std::vector<std::string> children;  // keys of the children, in creation order
+    };
+    struct RegistryNode;
+    class FakeRegistryKey;
+    class FakeLibrary;
+
+    // Absolute path with its components in canonical form ("C:\A\b"), or
+    // empty when it cannot be resolved. The key of the node map is its
+    // upper-cased form.
+    std::string absolutePath(const std::string& path) const;
+    static std::string keyOf(const std::string& absolute);
+    static std::string parentOf(const std::string& absolute);
+    static std::string lastComponent(const std::string& absolute);
+    Node* findNode(const std::string& path);
+    const Node* findNode(const std::string& path) const;
+    Node& makeNode(const std::string& absolute, bool isFolder);
+    RegistryNode* findRegistryNode(const std::string& path, bool create);
+
+    std::map<std::string, Node> m_nodes;
+    std::string m_currentFolder = "C:";
+    bool m_currentDirectoryFails = false;
+    std::string m_executablePath = "C:\\App\\launcher.exe";
+    std::uint32_t m_processId = 4242;
+    std::map<std::string, std::string> m_environment;  // keys upper-cased, as Windows matches them
+    std::unique_ptr<RegistryNode> m_registryRoot;
+    MemoryStatus m_memory;
+    bool m_memoryStatusFails = false;
+    std::set<std::string> m_heldLocks;
+    std::optional<InstanceLock> m_forcedLock;
+    std::vector<std::string> m_lockRequests;
+    std::map<std::string, std::map<std::string, Symbol>> m_libraries;  // by upper-cased path
+    std::vector<std::string> m_libraryLoadRequests;
+    std::shared_ptr<int> m_loadedLibraries = std::make_shared<int>(0);
+    std::vector<ErrorBox> m_errorBoxes;
+    std::optional<int> m_exitCode;
+    mutable std::mutex m_handlerMutex;
+    std::vector<ConsoleControlHandler> m_handlers;
+    std::vector<std::string> m_openedFiles;
+};
+
+}  // namespace launcher
+
+#endif

@@ -1,0 +1,57 @@
+#include "startup/LauncherMain.h"
+
+#include "jvm/JVMLauncher.h"
+#include "platform/Platform.h"
+#include "startup/ErrorReporter.h"
+#include "startup/Guarded.h"
+
+namespace launcher {
+
+JvmRunner defaultJvmRunner() {
+    return [](Properties& properties, Platform& platform) { JVMLauncher(properties, platform).launch(); };
+}
+
+int launcherMain(Platform& platform, int argc, char** argv) {
+    return launcherMain(platform, argc, argv, LaunchSteps{defaultJvmSelector(), defaultJvmRunner()});
+}
+
+int launcherMain(Platform& platform, int argc, char** argv, const LaunchSteps& steps) {
+    ScopedErrorReporter reporter(platform);
+    return guardedDefault([&] {
+        // A lock that could not be created for another reason does not stop
+        // the start; the lock is never released, the process end drops it.
+        const Platform::InstanceLock lock = platform.createInstanceLock(kInstanceLockName);
+        if (lock == Platform::InstanceLock::AlreadyExists || lock == Platform::InstanceLock::AccessDenied) {
+            return 1;  // another copy runs: leave silently
+        }
+        const Properties built = buildProperties(platform, argc, argv, steps.selectJvm);
+        // The launch works on main's own copy of the record.
+        Properties properties(built);
+        runLauncher(properties, platform, steps.runJvm);
+        return 0;
+    });
+}
+
+Properties buildProperties(Platform& platform, int argc, char** argv, const JvmSelector& selectJvm) {
+    return guardedDefault([&] {
+        Properties properties;
+        properties.setFullPathAndNameOfExe(platform.executablePath(), platform.pathSeparator());
+        properties.m_callerDir = platform.currentDirectory();
+        // From here on relative configuration paths mean the home folder; if
+        // the change fails the caller's folder stays current.
+        platform.setCurrentDirectory(properties.m_selfHomePath);
+        // An empty argument vector (possible on POSIX) counts as no arguments.
+        properties.m_commandLineArgumentCount = argc > 0 ? argc - 1 : 0;
+        for (int i = 1; i < argc; ++i) {
+            properties.setCommandLineArgument(argv[i] != nullptr ? argv[i] : "", static_cast<std::size_t>(i - 1));
+        }
+        properties.load(platform, selectJvm);
+        return properties;
+    });
+}
+
+void runLauncher(Properties& properties, Platform& platform, const JvmRunner& runJvm) {
+    guardedDefault([&] { runJvm(properties, platform); });
+}
+
+}  // namespace launcher
