@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/ChildProcess.h"
+#include "tests/ErrorBox.h"
 #include "tests/RuntimeTree.h"
 #include "tests/TemporaryFolder.h"
 #include "tests/TestFiles.h"
@@ -18,6 +19,7 @@ namespace launcher {
 namespace {
 
 using testing::ChildProcess;
+using testing::ErrorBox;
 using testing::programFolder;
 using testing::quoted;
 using testing::readBinaryFile;
@@ -340,30 +342,6 @@ TEST(Win32PlatformTest, AddsAndRemovesTheConsoleControlHandler) {
 
 // ---- Error box ----------------------------------------------------------------
 
-std::vector<HWND> childWindows(HWND parent) {
-    std::vector<HWND> children;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
-    return children;
-}
-
-std::string classOf(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string textOf(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 // The probe shows the error box with its own full path as caption, then ends
 // through exitProcess(1). Under a display the test finds the box by its
 // caption (dialog class "#32770"), reads it and presses OK; without one the
@@ -376,35 +354,13 @@ TEST(Win32PlatformTest, ErrorBoxShowsTheTextUnderTheCaptionUntilOkIsPressed) {
     ChildProcess probe(quoted(probePath) + " errorbox " + quoted(text) + " " + quoted(marker));
     ASSERT_TRUE(probe.started());
 
-    const char* const display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') {
-        HWND box = nullptr;
-        for (int attempt = 0; attempt < 600 && box == nullptr && probe.running(); ++attempt) {
-            box = FindWindowA("#32770", probePath.c_str());
-            if (box == nullptr) Sleep(50);
-        }
-        ASSERT_NE(nullptr, box) << "no box captioned " << probePath;
-        EXPECT_TRUE(probe.running()) << "the box must wait for the user";
-
-        std::vector<std::string> texts;
-        std::vector<HWND> buttons;
-        bool hasIcon = false;
-        for (const HWND child : childWindows(box)) {
-            const std::string kind = classOf(child);
-            if (_stricmp(kind.c_str(), "Button") == 0) buttons.push_back(child);
-            if (_stricmp(kind.c_str(), "Static") != 0) continue;
-            if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-                hasIcon = hasIcon || SendMessageA(child, STM_GETICON, 0, 0) != 0;
-            } else if (!textOf(child).empty()) {
-                texts.push_back(textOf(child));
-            }
-        }
-        EXPECT_EQ(std::vector<std::string>{text}, texts);
-        EXPECT_TRUE(hasIcon);
-        ASSERT_EQ(1u, buttons.size()) << "an OK button only";
-        EXPECT_EQ(IDOK, GetDlgCtrlID(buttons[0]));
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(buttons[0]));
+    if (ErrorBox::displayAvailable()) {
+        const ErrorBox box = ErrorBox::pressOk(probePath, probe);
+        ASSERT_TRUE(box.found) << "no box captioned " << probePath;
+        EXPECT_TRUE(box.waitedForUser);
+        EXPECT_EQ(std::vector<std::string>{text}, box.texts);
+        EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(std::vector<int>{IDOK}, box.buttonIds) << "an OK button only";
     }
 
     EXPECT_EQ(1, probe.exitCode(kChildTimeoutMs));

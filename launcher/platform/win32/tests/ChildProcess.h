@@ -8,17 +8,19 @@
 
 namespace launcher::testing {
 
-// A child process of the test. One still running when the object goes is
+// A child process of the test, started in the given folder (default: the
+// test's current folder). One still running when the object goes is
 // terminated, so a failing test leaves nothing behind.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::string& commandLine) {
+    explicit ChildProcess(const std::string& commandLine, const std::string& folder = "") {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         std::vector<char> line(commandLine.begin(), commandLine.end());
         line.push_back('\0');
         m_started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &m_info) != FALSE;
+                                   folder.empty() ? nullptr : folder.c_str(), &startup,
+                                   &m_info) != FALSE;
     }
     ~ChildProcess() {
         if (!m_started) return;
