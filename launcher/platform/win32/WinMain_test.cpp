@@ -204,5 +204,32 @@ TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
     expectFailure("Start failed.");
 }
 
+// Wine takes the ANSI code page from the locale; the test is run a second
+// time under LC_ALL=ru_RU.UTF-8, which gives code page 1251.
+TEST_F(LauncherExeTest, CyrillicHomeAndArgumentsUnderACyrillicCodePage) {
+    if (GetACP() != 1251) GTEST_SKIP() << "needs the ANSI code page 1251, not " << GetACP();
+    const std::string cyrillicHome = m_root / "\xCF\xF0\xE8\xEB\xEE\xE6\xE5\xED\xE8\xE5";
+    for (const std::string& folder : {cyrillicHome, cyrillicHome + "\\bin", cyrillicHome + "\\lib"}) {
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+    }
+    const std::string cyrillicExe = cyrillicHome + "\\bin\\launcher.exe";
+    ASSERT_TRUE(copy(exe(), cyrillicExe));
+    writeBinaryFile(cyrillicHome + "\\lib\\app.jar", "");
+    writeBinaryFile(cyrillicHome + "\\bin\\launcher.lap",
+                    "runova.main.class=com.example.Main\r\n"
+                    "runova.classpath.jars.dir=${SELF_HOME}\\lib\r\n"
+                    "runova.main.argument=\xE4\xE0\r\n");
+
+    const ChildProcess launcher(quoted(cyrillicExe) + " \xEF\xF0\xE8\xE2\xE5\xF2", m_root.path());
+    ASSERT_TRUE(launcher.started());
+    ASSERT_EQ(0, launcher.exitCode(kTimeoutMs));
+    EXPECT_EQ(std::vector<std::string>{"-Djava.class.path=;" + cyrillicHome + "\\lib\\app.jar"},
+              recorded("option"));
+    // Java receives the same characters: the arguments as UTF-8 here.
+    EXPECT_EQ((std::vector<std::string>{"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                        "\xD0\xB4\xD0\xB0"}),
+              recorded("argument"));
+}
+
 }  // namespace
 }  // namespace launcher
