@@ -2,7 +2,8 @@
 # Builds the Windows launcher and runs the Windows tests under Wine:
 #   build-win32/  the product: launcher.exe for 32-bit x86 (mingw-w64 i686),
 #                 checked to be a PE32 windowed program that imports only
-#                 Windows' own DLLs;
+#                 Windows' own DLLs; the tests are built too (they cannot run
+#                 under 64-bit Wine), which keeps the code width-clean;
 #   build-win64/  the same sources built for x86-64, whose tests (the Windows
 #                 backend's and the core's) run under 64-bit Wine in a private
 #                 prefix (build-win64/wineprefix), with Xvfb as display.
@@ -28,7 +29,7 @@ wineserver=/usr/lib/wine/wineserver64
 # ---- 1. The product: 32-bit launcher.exe ------------------------------------
 step "Windows launcher, 32-bit (build-win32/)"
 timeout 600 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
 exe=build-win32/bin/launcher.exe
@@ -91,7 +92,10 @@ echo "display: ${DISPLAY:-none}"
 
 # The wine server must run before ctest: one started inside a test inherits
 # ctest's output pipe, and ctest then waits for it forever.
+# A server left running on this prefix (a run by hand) is replaced.
 mkdir -p "$WINEPREFIX"
+timeout 30 "$wineserver" -k >/dev/null 2>&1 </dev/null || true
+timeout 30 "$wineserver" -w >/dev/null 2>&1 </dev/null || true
 timeout 30 "$wineserver" -p >/dev/null 2>&1 </dev/null || fail "wineserver did not start"
 # Creating the prefix (or booting an existing one) also starts Wine's own
 # background programs, which must not inherit ctest's pipes either.

@@ -38,13 +38,7 @@ struct ErrorBox {
         box.found = true;
         box.waitedForUser = child.running();
         std::vector<HWND> children;
-        EnumChildWindows(
-            window,
-            [](HWND handle, LPARAM list) {
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(handle);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&children));
+        EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&children));
         HWND ok = nullptr;
         for (const HWND control : children) {
             char kind[64] = "";
@@ -65,6 +59,13 @@ struct ErrorBox {
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(ok));
         return box;
+    }
+
+private:
+    // A window procedure's calling convention, which a lambda lacks on 32-bit x86.
+    static BOOL CALLBACK collectChild(HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
     }
 };
 

@@ -9,8 +9,9 @@
 //   mainClass=missing  the main class lookup fails with an exception pending
 //   mainMethod=missing the main method lookup fails likewise
 //   mainThrows=1       main leaves an exception pending
-//   mainBlocks=1       main runs until the process is ended; "<record>.main"
-//                      is written once main runs
+//   mainBlocks=1       main runs until the process is ended
+//   mainWaitsForInitiateExit=1  main runs until initiateExit is called
+// With either, "<record>.main" is written once main runs.
 // The record is written when the DLL is unloaded (after DestroyJavaVM, or at
 // the process's end after a failure), one "key=value" line per item.
 #include <windows.h>
@@ -72,11 +73,14 @@ public:
                 }
                 if (key == "mainThrows") script.mainThrows = value == "1";
                 if (key == "mainBlocks") mainBlocks = value == "1";
+                if (key == "mainWaitsForInitiateExit") {
+                    script.mainBlocksUntilInitiateExit = value == "1";
+                }
             }
         }
         script.mainBlocksUntilReleased = mainBlocks;
         m_jvm = std::make_unique<launcher::FakeJvm>(script);
-        if (mainBlocks && !m_recordPath.empty()) {
+        if ((mainBlocks || script.mainBlocksUntilInitiateExit) && !m_recordPath.empty()) {
             m_watcher = std::thread([this] {
                 if (m_jvm->waitUntilMainRunning(std::chrono::seconds(60))) {
                     std::ofstream(m_recordPath + ".main") << "main running\n";
@@ -101,6 +105,7 @@ private:
         for (const std::u16string& argument : record.mainArguments) {
             out << "argument=" << toUtf8(argument) << "\n";
         }
+        for (const jint value : record.initiateExitValues) out << "initiateExit=" << value << "\n";
         out << "mainCalls=" << record.mainCalls << "\n";
         out << "destroys=" << record.destroys << "\n";
     }
