@@ -1,5 +1,7 @@
 #include "jvm/JVMLauncher.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
@@ -16,11 +18,12 @@ namespace {
 
 using CreateJavaVM = jint(JNICALL*)(JavaVM**, void**, void*);
 
-// Console-control relays run on threads of their own and take this lock
-// shared; the start-up thread takes it exclusively to register a launcher and
-// to mark its JVM gone after DestroyJavaVM. Without that mark, an event
-// arriving between the destruction and the handler's removal would attach to
-// a destroyed JVM in an unloaded library.
+// Console-control relays run on threads of their own while the start-up
+// thread may be tearing the JVM down. The process-wide target of the relay is
+// published and withdrawn under this lock; relays hold it only to copy what
+// they need, never while inside the JVM: HotSpot may block a thread for good
+// when it detaches while the JVM is being destroyed, and nothing may wait for
+// such a thread.
 //
 // Never destroyed: a relay may still run while the C runtime ends the
 // process; it stays reachable through this static for leak checkers.
@@ -30,8 +33,20 @@ std::shared_mutex& relayLock() {
 }
 
 // The launcher whose JVM receives console-control events (guarded by
-// relayLock()); null once that JVM is gone.
+// relayLock()); null before registration and once that JVM is gone.
 JVMLauncher* g_consoleLauncher = nullptr;
+
+// Relays that may be inside the JVM right now. A relay counts itself before
+// it looks for its target, the start-up thread withdraws the target before it
+// reads the count: so when the count is 0 after the withdrawal, no relay is
+// inside the JVM and none can get there any more.
+std::atomic<int> g_relaysInFlight{0};
+
+// Libraries left loaded because a relay was still inside them.
+std::vector<std::unique_ptr<Platform::DynamicLibrary>>& retainedLibraries() {
+    static auto* const libraries = new std::vector<std::unique_ptr<Platform::DynamicLibrary>>();
+    return *libraries;
+}
 
 bool exceptionPending(JNIEnv* env) { return env->ExceptionOccurred() != nullptr; }
 
@@ -147,7 +162,14 @@ void JVMLauncher::launch() {
             m_javaVM = nullptr;
             if (g_consoleLauncher == this) g_consoleLauncher = nullptr;
         }
-        library.reset();
+        // A relay still inside the JVM (one that detached while the JVM was
+        // being destroyed may never come back) must not find its code
+        // unloaded: the library then stays until the process ends.
+        if (g_relaysInFlight.load() == 0) {
+            library.reset();
+        } else {
+            retainedLibraries().push_back(std::move(library));
+        }
         m_platform.setConsoleControlHandler(&JVMLauncher::consoleCtrlHandler, false);
     });
 }
@@ -194,8 +216,18 @@ bool JVMLauncher::consoleCtrlHandler(std::uint32_t eventType) {
         case Platform::CtrlBreak:
         case Platform::CtrlClose:
         case Platform::CtrlShutdown: {
-            const std::shared_lock<std::shared_mutex> lock(relayLock());
-            if (g_consoleLauncher != nullptr) g_consoleLauncher->callInitiateExit();
+            ++g_relaysInFlight;
+            JavaVM* javaVM = nullptr;
+            std::string mainClass;
+            {
+                const std::shared_lock<std::shared_mutex> lock(relayLock());
+                if (g_consoleLauncher != nullptr) {
+                    javaVM = g_consoleLauncher->m_javaVM;
+                    mainClass = g_consoleLauncher->m_mainClassJniName;
+                }
+            }
+            if (javaVM != nullptr) callInitiateExit(javaVM, mainClass);
+            --g_relaysInFlight;
             return true;
         }
         case Platform::CtrlLogoff:
@@ -205,23 +237,21 @@ bool JVMLauncher::consoleCtrlHandler(std::uint32_t eventType) {
     }
 }
 
-void JVMLauncher::callInitiateExit() {
-    // Callers hold relayLock() shared: m_javaVM is null once the JVM is gone.
-    if (m_javaVM == nullptr) return;
+void JVMLauncher::callInitiateExit(JavaVM* javaVM, const std::string& mainClassJniName) {
     JNIEnv* env = nullptr;
-    if (m_javaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) < 0) return;
+    if (javaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) < 0) return;
 
-    const jclass mainClass = env->FindClass(m_mainClassJniName.c_str());
+    const jclass mainClass = env->FindClass(mainClassJniName.c_str());
     if (mainClass != nullptr) {
         const jmethodID initiateExit = env->GetStaticMethodID(mainClass, "initiateExit", "(I)V");
         if (initiateExit != nullptr) {
             env->CallStaticVoidMethod(mainClass, initiateExit, static_cast<jint>(0));
-            m_javaVM->DetachCurrentThread();
+            javaVM->DetachCurrentThread();
             return;
         }
     }
     if (exceptionPending(env)) env->ExceptionDescribe();
-    m_javaVM->DetachCurrentThread();
+    javaVM->DetachCurrentThread();
 }
 
 }  // namespace launcher

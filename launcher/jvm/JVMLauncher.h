@@ -37,9 +37,9 @@ public:
     static bool consoleCtrlHandler(std::uint32_t eventType);
 
 private:
-    // Runs on the thread that delivers a console-control event, with the
-    // relay lock held shared (see JVMLauncher.cpp).
-    void callInitiateExit();
+    // Runs on the thread that delivers a console-control event: attaches it
+    // to the JVM, calls the main class's initiateExit(0), detaches it.
+    static void callInitiateExit(JavaVM* javaVM, const std::string& mainClassJniName);
 
     Properties& m_properties;
     Platform& m_platform;

@@ -462,6 +462,28 @@ TEST(JVMLauncherTest, RelaysMayOverlap) {
     EXPECT_EQ(1, rig.m_jvm.record().destroys);
 }
 
+// HotSpot may block a relay for good in DetachCurrentThread when main returns
+// (through initiateExit) while the relay detaches. The start must still end,
+// and the relay's code must stay loaded under it.
+TEST(JVMLauncherTest, RelayStuckInDetachNeitherHoldsUpTheEndNorLosesItsLibrary) {
+    FakeJvm::Script script = blockingMain();
+    script.detachBlocksUntilReleased = true;
+    Rig rig(script);
+    rig.m_properties.m_trapConsoleCtrl = "yes";
+    auto launched = rig.launchAsync();
+    ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
+
+    auto relay = rig.m_platform.deliverConsoleEventAsync(Platform::CtrlC);
+    const bool ended = launched.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const int librariesLoaded = rig.m_platform.loadedLibraryCount();
+    rig.m_jvm.releaseDetach();  // let the relay go before any assertion can return
+    ASSERT_TRUE(ended) << "the start waited for a relay stuck in the JVM";
+    launched.get();
+    EXPECT_TRUE(relay.get());
+    EXPECT_EQ(1, librariesLoaded);
+    EXPECT_EQ((std::vector<jint>{0}), rig.m_jvm.record().initiateExitValues);
+}
+
 // An event that arrives after the JVM has been destroyed and unloaded but
 // before the handler is removed: delivered from the removal call itself.
 class LateEvent : public PlatformWrapper {

@@ -165,11 +165,18 @@ jint FakeJvm::attach(void** env) {
 }
 
 jint FakeJvm::detach() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     enter("DetachCurrentThread");
     ++m_record.detaches;
     m_changed.notify_all();
+    if (m_script.detachBlocksUntilReleased) m_changed.wait(lock, [&] { return m_detachReleased; });
     return JNI_OK;
+}
+
+void FakeJvm::releaseDetach() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_detachReleased = true;
+    m_changed.notify_all();
 }
 
 jclass FakeJvm::findClass(EnvBlock& env, const char* name) {

@@ -42,6 +42,10 @@ public:
         bool mainBlocksUntilReleased = false;  // releaseMain() ends it
         bool initiateExitMissing = false;      // lookup fails with an exception pending
         bool attachFails = false;              // AttachCurrentThread returns JNI_ERR
+        // DetachCurrentThread counts the detach, then blocks until
+        // releaseDetach(), as HotSpot may leave a thread that detaches while
+        // the JVM is being destroyed.
+        bool detachBlocksUntilReleased = false;
         // When above 1, each initiateExit call waits until this many calls
         // are inside it at once (relays that cannot overlap miss it).
         std::size_t initiateExitRendezvous = 0;
@@ -95,6 +99,7 @@ public:
     // called or the test releases it.
     bool waitUntilMainRunning(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     void releaseMain();
+    void releaseDetach();
 
     // What the fake hands out as JNI objects.
     struct Object {
@@ -142,6 +147,7 @@ private:
     Record m_record;
     bool m_destroyed = false;
     bool m_mainReleased = false;
+    bool m_detachReleased = false;
     VmBlock m_vm;
     std::deque<std::unique_ptr<EnvBlock>> m_envs;  // [0]: the creating thread
     std::deque<Object> m_objects;

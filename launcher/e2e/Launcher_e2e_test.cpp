@@ -1,0 +1,502 @@
+// End-to-end tests of the launcher program on the real JDKs of this machine.
+// Each test lays out an application of its own in a temporary folder: a copy
+// of the launcher (it finds its .lap from its own path), the .lap, the test
+// jars, a private XDG_RUNTIME_DIR for the single-instance lock, and a JVM root
+// (CASHVIGIL_JVM_ROOT) of links to the JDKs installed in /usr/lib/jvm.
+#include "LauncherProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace launcher::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 120s;  // generous: JVMs start slowly under sanitizers
+const char* const kProbeJni = "com/cashvigil/e2e/Probe";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void makeFolder(const std::string& path, mode_t mode = 0755) {
+    if (::mkdir(path.c_str(), mode) != 0) {
+        throw std::runtime_error("cannot create " + path);
+    }
+}
+
+void link(const std::string& target, const std::string& path) {
+    if (::symlink(target.c_str(), path.c_str()) != 0) {
+        throw std::runtime_error("cannot link " + path);
+    }
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* const dir = ::opendir(folder.c_str())) {
+        while (const dirent* const entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string releaseVersion(const std::string& home) {
+    std::istringstream lines(readFile(home + "/release"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("JAVA_VERSION=", 0) == 0) {
+            std::string version = line.substr(13);
+            version.erase(std::remove(version.begin(), version.end(), '"'), version.end());
+            return version;
+        }
+    }
+    return {};
+}
+
+// Numeric order of dotted versions (17.0.15 < 25.0.3).
+bool versionLess(const std::string& a, const std::string& b) {
+    std::istringstream sa(a);
+    std::istringstream sb(b);
+    std::string ta;
+    std::string tb;
+    while (true) {
+        const bool hasA = static_cast<bool>(std::getline(sa, ta, '.'));
+        const bool hasB = static_cast<bool>(std::getline(sb, tb, '.'));
+        if (!hasA || !hasB) {
+            return !hasA && hasB;
+        }
+        const long na = std::atol(ta.c_str());
+        const long nb = std::atol(tb.c_str());
+        if (na != nb) {
+            return na < nb;
+        }
+    }
+}
+
+// "key=value" lines of the probe's output.
+std::map<std::string, std::string> probeValues(const std::string& out) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            values.emplace(line.substr(0, equals), line.substr(equals + 1));
+        }
+    }
+    return values;
+}
+
+struct Jdk {
+    std::string name;     // folder name in the JVM root
+    std::string version;  // JAVA_VERSION
+};
+
+class LauncherE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Lower-case letters only: the launcher lower-cases a configured JVM
+        // library path.
+        for (int attempt = 0;; ++attempt) {
+            m_root = "/tmp/launcher-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            if (::mkdir(m_root.c_str(), 0700) == 0) {
+                break;
+            }
+            ASSERT_EQ(errno, EEXIST);
+        }
+        m_home = m_root + "/app";
+        m_exe = m_home + "/bin/launcher";
+        m_jvms = m_root + "/jvms";
+        m_caller = m_root + "/caller";
+        makeFolder(m_home);
+        makeFolder(m_home + "/bin");
+        makeFolder(m_home + "/lib");
+        makeFolder(m_root + "/runtime", 0700);
+        makeFolder(m_jvms);
+        makeFolder(m_caller);
+        writeFile(m_exe, readFile(E2E_LAUNCHER_PATH));
+        ASSERT_EQ(::chmod(m_exe.c_str(), 0755), 0);
+        for (const char* jar : {"probe.jar", "helper.jar"}) {
+            writeFile(m_home + "/lib/" + jar, readFile(std::string(E2E_JAR_DIR) + "/" + jar));
+        }
+        // The real JDKs, as links; the launcher must not see anything else.
+        const std::string installed = "/usr/lib/jvm";
+        for (const std::string& name : folderNames(installed)) {
+            const std::string home = installed + "/" + name;
+            if (isFile(home + "/release") && isFile(home + "/lib/server/libjvm.so")) {
+                link(home, m_jvms + "/" + name);
+                if (isFile(home + "/bin/javac")) {
+                    m_jdks.push_back({name, releaseVersion(home)});
+                }
+            }
+        }
+        ASSERT_FALSE(m_jdks.empty()) << "no JDK found in /usr/lib/jvm";
+        m_newest = m_jdks.front();
+        m_oldest = m_jdks.front();
+        for (const Jdk& jdk : m_jdks) {
+            if (versionLess(m_newest.version, jdk.version)) m_newest = jdk;
+            if (versionLess(jdk.version, m_oldest.version)) m_oldest = jdk;
+        }
+    }
+
+    void TearDown() override {
+        const std::string command = "rm -rf '" + m_root + "'";
+        [[maybe_unused]] const int result = std::system(command.c_str());
+    }
+
+    // A JRE made from the oldest JDK: everything but javac.
+    std::string addJre() {
+        const std::string jdkHome = "/usr/lib/jvm/" + m_oldest.name;
+        const std::string jre = m_jvms + "/zz-jre";
+        makeFolder(jre);
+        for (const std::string& name : folderNames(jdkHome)) {
+            if (name != "bin") {
+                link(jdkHome + "/" + name, jre + "/" + name);
+            }
+        }
+        makeFolder(jre + "/bin");
+        link(jdkHome + "/bin/java", jre + "/bin/java");
+        return jre;
+    }
+
+    // The lines every test's .lap starts with.
+    static std::string baseLap() {
+        return "runova.main.class=com.cashvigil.e2e.Probe\n"
+               "runova.classpath.jars.dir=${SELF_HOME}/lib\n"
+               "runova.error.show.detail=true\n";
+    }
+
+    void writeLap(const std::string& text) { writeFile(m_exe + ".lap", text); }
+
+    LauncherProcess::Options options(std::vector<std::string> arguments = {}) const {
+        LauncherProcess::Options o;
+        o.executable = m_exe;
+        o.arguments = std::move(arguments);
+        o.workingDirectory = m_caller;
+        o.environment = {{"XDG_RUNTIME_DIR", m_root + "/runtime"}, {"CASHVIGIL_JVM_ROOT", m_jvms}};
+        return o;
+    }
+
+    // Runs the launcher to its end.
+    std::unique_ptr<LauncherProcess> run(std::vector<std::string> arguments = {}) {
+        auto process = std::make_unique<LauncherProcess>(options(std::move(arguments)));
+        EXPECT_TRUE(process->waitForExit(kLimit)) << "the launcher did not end in time";
+        return process;
+    }
+
+    // The one line the launcher writes to standard error for a failure.
+    std::string errorLine(const std::string& detail) const {
+        return m_exe + ": Error in Java launcher. " + detail + "\n";
+    }
+
+    std::string m_root;
+    std::string m_home;
+    std::string m_exe;
+    std::string m_jvms;
+    std::string m_caller;
+    std::vector<Jdk> m_jdks;
+    Jdk m_newest;
+    Jdk m_oldest;
+};
+
+TEST_F(LauncherE2E, StartedFromAnotherFolderRunsMainWithWhatTheLapAsks) {
+    writeLap(baseLap() +
+             "# options, variables, heap and arguments\n"
+             "-De2e.option=${CALLER_DIR}|${env.E2E_VALUE}|${FOUND_JAVA_HOME}\n"
+             "runova.memory.max.lower.limit=65536\n"
+             "runova.memory.max.upper.limit=65536\n"
+             "runova.main.argument=from-lap\n"
+             "runova.debug.file=${SELF_HOME}/debug.txt\n");
+    auto o = options({"one", "", "two words"});
+    o.environment.emplace_back("E2E_VALUE", "v1");
+    LauncherProcess process(o);
+    ASSERT_TRUE(process.waitForExit(kLimit));
+    EXPECT_EQ(process.exitCode(), 0) << process.err();
+    const auto values = probeValues(process.out());
+    EXPECT_EQ(values.count("main"), 1u);
+    EXPECT_EQ(values.at("argc"), "3");
+    EXPECT_EQ(values.at("arg0"), "one");
+    EXPECT_EQ(values.at("arg1"), "two words");
+    EXPECT_EQ(values.at("arg2"), "from-lap");
+    EXPECT_EQ(values.at("helper"), "helper");
+    EXPECT_EQ(values.at("classpath"),
+              ":" + m_home + "/lib/helper.jar:" + m_home + "/lib/probe.jar");
+    EXPECT_EQ(values.at("option"), m_caller + "|v1|" + m_jvms + "/" + m_newest.name);
+    const long long maxMemory = std::atoll(values.at("maxmemory").c_str());
+    EXPECT_LE(maxMemory, 64LL * 1024 * 1024);
+    EXPECT_GT(maxMemory, 32LL * 1024 * 1024);
+    EXPECT_EQ(values.at("javaversion"), m_newest.version);
+    EXPECT_THAT(process.out(), HasSubstr("main=end\n"));
+
+    // The debug file: two lines per start.
+    const std::string debug = readFile(m_home + "/debug.txt");
+    std::istringstream lines(debug);
+    std::string chosen;
+    std::string properties;
+    std::string extra;
+    ASSERT_TRUE(std::getline(lines, chosen));
+    ASSERT_TRUE(std::getline(lines, properties));
+    EXPECT_FALSE(std::getline(lines, extra)) << extra;
+    EXPECT_THAT(chosen, StartsWith("The chosen JVM: m_jvmPath=" + m_jvms + "/" + m_newest.name +
+                                   "/lib/server/libjvm.so,m_javaBundle=sdk,m_binJvmDir=server,"));
+    EXPECT_THAT(properties, StartsWith("The properties chosen: m_fullPathAndNameOfExe=" + m_exe +
+                                       ",m_selfHomePath=" + m_home + ","));
+    EXPECT_THAT(properties, HasSubstr(",m_callerDir=" + m_caller + ","));
+    EXPECT_THAT(properties, HasSubstr(",m_commandLineArguments[0]=one,"));
+
+    // A second start appends two more lines.
+    auto again = run();
+    EXPECT_EQ(again->exitCode(), 0) << again->err();
+    const std::string twice = readFile(m_home + "/debug.txt");
+    EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 4);
+}
+
+TEST_F(LauncherE2E, ConfiguredJvmPathOrJavaHome) {
+    const std::string home = m_jvms + "/" + m_oldest.name;
+    for (const std::string& line :
+         {"runova.jvm.path=" + home + "/lib/server/libjvm.so", "runova.java.home.path=" + home}) {
+        writeLap(baseLap() + line + "\n");
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 0) << line << "\n" << process->err();
+        EXPECT_EQ(probeValues(process->out())["javaversion"], m_oldest.version) << line;
+    }
+}
+
+TEST_F(LauncherE2E, VersionLimitsBundleAndKindWishes) {
+    const std::string jre = addJre();
+    struct Case {
+        std::string lines;
+        std::string version;  // expected Java version, or empty for a failure
+        std::string detail;   // expected failure detail
+    };
+    std::vector<Case> cases = {
+        {"runova.min.java.version=" + m_newest.version + "\n", m_newest.version, ""},
+        {"runova.max.java.version=" + m_oldest.version + "\n", m_oldest.version, ""},
+        {"runova.min.java.version=999\n", "", "No acceptable JVMs were found."},
+        {"runova.java.bundle=SDK\n", m_newest.version, ""},
+        {"runova.java.bundle=require_jre\n", m_oldest.version, ""},
+        {"runova.bin.jvm.dir=server\n", m_newest.version, ""},
+        {"runova.bin.jvm.dir=prefer_client\n", m_newest.version, ""},
+        {"runova.bin.jvm.dir=require_client\n", "", "No acceptable JVMs were found."},
+        {"runova.java.bundle=bogus\n", "", "Desired Java bundle settings are not correct."},
+        {"runova.bin.jvm.dir=sever\n", "", "Desired JVM settings are not correct."},
+    };
+    for (const Case& c : cases) {
+        writeLap(baseLap() + c.lines + "runova.debug.file=debug.txt\n");
+        ::unlink((m_home + "/debug.txt").c_str());
+        auto process = run();
+        if (c.version.empty()) {
+            EXPECT_EQ(process->exitCode(), 1) << c.lines;
+            EXPECT_EQ(process->err(), errorLine(c.detail)) << c.lines;
+            EXPECT_EQ(process->out(), "") << c.lines;
+        } else {
+            EXPECT_EQ(process->exitCode(), 0) << c.lines << process->err();
+            EXPECT_EQ(probeValues(process->out())["javaversion"], c.version) << c.lines;
+        }
+    }
+    // The JRE wish picked the JRE record, not the JDK of the same version.
+    writeLap(baseLap() + "runova.java.bundle=jre\nrunova.debug.file=debug.txt\n");
+    ::unlink((m_home + "/debug.txt").c_str());
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 0) << process->err();
+    EXPECT_THAT(readFile(m_home + "/debug.txt"),
+                StartsWith("The chosen JVM: m_jvmPath=" + jre + "/lib/server/libjvm.so,m_javaBundle=jre,"));
+}
+
+TEST_F(LauncherE2E, ExceptionOutOfMainEndsWithExitCodeOne) {
+    writeLap(baseLap() + "-De2e.mode=throw\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_THAT(process->err(), HasSubstr("java.lang.IllegalStateException: boom from main"));
+    EXPECT_THAT(process->err(),
+                HasSubstr(errorLine(std::string("Error occured while calling main method in Java class ") +
+                                    kProbeJni)));
+}
+
+TEST_F(LauncherE2E, MissingMainClassIsReported) {
+    writeLap(baseLap() + "runova.main.class=com.cashvigil.e2e.Nope\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_THAT(process->err(), HasSubstr("java.lang.NoClassDefFoundError: com/cashvigil/e2e/Nope"));
+    EXPECT_THAT(process->err(),
+                HasSubstr(errorLine("Error occurred while attempting to find Java class com/cashvigil/e2e/Nope")));
+}
+
+TEST_F(LauncherE2E, TrappedSignalsCallInitiateExitAndJavaDecides) {
+    // The Java program decides to end with System.exit(0).
+    writeLap(baseLap() + "-De2e.mode=wait\n-De2e.onexit=exit\nrunova.trap.console.ctrl=yes\n");
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        LauncherProcess process(options());
+        ASSERT_TRUE(process.waitForLine("ready", kLimit)) << process.out() << process.err();
+        process.sendSignal(signalNumber);
+        ASSERT_TRUE(process.waitForExit(kLimit)) << signalNumber << process.out() << process.err();
+        EXPECT_EQ(process.exitCode(), 0) << signalNumber << process.err();
+        EXPECT_THAT(process.out(), HasSubstr("initiateExit=0\n")) << signalNumber;
+        EXPECT_THAT(process.out(), Not(HasSubstr("main=end"))) << signalNumber;
+    }
+}
+
+// When main returns right after initiateExit, the relay thread may still be
+// detaching from the JVM when DestroyJavaVM runs, and the JVM may then block it
+// in DetachCurrentThread for good. The launch must end all the same: this hung
+// about one start in ten while the launch waited for its relays. Repeated to
+// make such a race show.
+TEST_F(LauncherE2E, MainReturningAfterInitiateExitEndsNormally) {
+    writeLap(baseLap() + "-De2e.mode=wait\nrunova.trap.console.ctrl=yes\n");
+    for (int run = 0; run < 20; ++run) {
+        LauncherProcess process(options());
+        ASSERT_TRUE(process.waitForLine("ready", kLimit)) << process.out() << process.err();
+        process.sendSignal(SIGINT);
+        ASSERT_TRUE(process.waitForExit(60s)) << "run " << run << "\n" << process.out() << process.err();
+        EXPECT_EQ(process.exitCode(), 0) << process.err();
+        EXPECT_THAT(process.out(), HasSubstr("initiateExit=0\nmain=end\n"));
+    }
+}
+
+TEST_F(LauncherE2E, UntrappedCtrlCTakesItsDefaultCourse) {
+    writeLap(baseLap() + "-De2e.mode=wait\nrunova.trap.console.ctrl=no\n");
+    LauncherProcess process(options());
+    ASSERT_TRUE(process.waitForLine("ready", kLimit)) << process.out() << process.err();
+    process.sendSignal(SIGINT);
+    ASSERT_TRUE(process.waitForExit(kLimit));
+    // The JVM's own handling ends the process: killed by SIGINT, or 130.
+    EXPECT_TRUE(process.terminatingSignal() == SIGINT || process.exitCode() == 128 + SIGINT)
+        << process.exitCode() << " " << process.terminatingSignal();
+    EXPECT_THAT(process.out(), Not(HasSubstr("initiateExit")));
+    EXPECT_THAT(process.out(), Not(HasSubstr("main=end")));
+}
+
+TEST_F(LauncherE2E, SecondCopyExitsAtOnceAndSilently) {
+    writeLap(baseLap() + "-De2e.mode=wait\n-De2e.onexit=exit\nrunova.trap.console.ctrl=yes\n");
+    LauncherProcess first(options());
+    ASSERT_TRUE(first.waitForLine("ready", kLimit)) << first.out() << first.err();
+    // The second copy must not even read its .lap.
+    writeLap("this is not read\n");
+    {
+        auto second = run({"x"});
+        EXPECT_EQ(second->exitCode(), 1);
+        EXPECT_EQ(second->out(), "");
+        EXPECT_EQ(second->err(), "");
+    }
+    first.sendSignal(SIGINT);
+    ASSERT_TRUE(first.waitForExit(kLimit)) << first.out() << first.err();
+    EXPECT_EQ(first.exitCode(), 0) << first.out() << first.err();
+}
+
+TEST_F(LauncherE2E, MissingLapShowsTheDefaultTextAlone) {
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_EQ(process->err(), m_exe + ": Error in Java launcher.\n");
+    EXPECT_EQ(process->out(), "");
+}
+
+TEST_F(LauncherE2E, JarFolderMissingOrEmpty) {
+    makeFolder(m_home + "/empty");
+    for (const std::string folder : {"${SELF_HOME}/missing", "${SELF_HOME}/empty", ""}) {
+        writeLap("runova.main.class=com.cashvigil.e2e.Probe\nrunova.error.show.detail=true\n"
+                 "runova.classpath.jars.dir=" + folder + "\n");
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 1) << folder;
+        EXPECT_THAT(process->err(), Not(HasSubstr("Segmentation")));
+        EXPECT_THAT(process->err(), StartsWith("")) << folder;
+        const std::string lastLine = process->err().substr(
+            process->err().rfind('\n', process->err().size() - 2) + 1);
+        EXPECT_THAT(lastLine, StartsWith(m_exe + ": Error in Java launcher. ")) << folder;
+    }
+    // With an explicit class path a missing jar folder just adds nothing.
+    writeLap(baseLap() + "runova.classpath.jars.dir=${SELF_HOME}/missing\n"
+                         "-Djava.class.path=lib/probe.jar:lib/helper.jar\n");
+    // baseLap's own jar folder adds the jars after the configured class path.
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 0) << process->err();
+    EXPECT_EQ(probeValues(process->out())["classpath"],
+              "lib/probe.jar:lib/helper.jar:" + m_home + "/lib/helper.jar:" + m_home + "/lib/probe.jar");
+}
+
+TEST_F(LauncherE2E, UnterminatedReferenceStaysAsWritten) {
+    writeLap(baseLap() + "-De2e.option=${SELF_HOME\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 0) << process->err();
+    EXPECT_EQ(probeValues(process->out())["option"], "${SELF_HOME");
+}
+
+// Input the launcher cannot use ends with a message and exit code 1 (or, where
+// the input is still usable, a normal run), never a crash or a hang.
+TEST_F(LauncherE2E, BadInputNeverCrashesOrHangs) {
+    std::string garbage;
+    unsigned state = 12345;
+    for (int i = 0; i < 65536; ++i) {
+        state = state * 1103515245u + 12345u;
+        garbage += static_cast<char>(state >> 16);
+    }
+    struct Case {
+        std::string name;
+        std::string lap;
+        bool mayRun;  // the input may also be taken as usable
+    };
+    const std::vector<Case> cases = {
+        {"line over 4999 characters", baseLap() + "-De2e.option=" + std::string(6000, 'x') + "\n", true},
+        {"line over 4999 characters first", "-De2e.option=" + std::string(20000, 'y') + "\n" + baseLap(), true},
+        {"binary garbage", garbage, false},
+        {"binary garbage after the keys", baseLap() + garbage, true},
+        {"version limit of 100 characters", baseLap() + "runova.min.java.version=" + std::string(100, '1') + "\n", false},
+        {"version limit of 300 characters", baseLap() + "runova.max.java.version=1." + std::string(298, '9') + "\n", true},
+        {"version limit without a token", baseLap() + "runova.max.java.version=._.\n", true},
+        {"bundle word", baseLap() + "runova.java.bundle=jdk\n", false},
+        {"kind word", baseLap() + "runova.bin.jvm.dir=hotspot\n", false},
+    };
+    for (const Case& c : cases) {
+        writeLap(c.lap);
+        auto process = run();
+        ASSERT_TRUE(process->exited()) << c.name;
+        EXPECT_EQ(process->terminatingSignal(), 0) << c.name;
+        if (process->exitCode() == 0 && c.mayRun) {
+            continue;
+        }
+        EXPECT_EQ(process->exitCode(), 1) << c.name << "\n" << process->err();
+        EXPECT_THAT(process->err(), HasSubstr(m_exe + ": ")) << c.name;
+        EXPECT_THAT(process->err(), Not(HasSubstr("AddressSanitizer"))) << c.name;
+        EXPECT_THAT(process->err(), Not(HasSubstr("runtime error"))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace launcher::e2e

@@ -1,0 +1,25 @@
+#ifndef CASHVIGIL_LAUNCHER_PLATFORM_POSIX_POSIXDYNAMICLIBRARY_H
+#define CASHVIGIL_LAUNCHER_PLATFORM_POSIX_POSIXDYNAMICLIBRARY_H
+
+#include "platform/Platform.h"
+
+namespace launcher {
+
+// A library loaded with dlopen; the destructor closes it with dlclose.
+class PosixDynamicLibrary final : public Platform::DynamicLibrary {
+public:
+    // Null when the library cannot be loaded.
+    static std::unique_ptr<Platform::DynamicLibrary> load(const std::string& path);
+
+    explicit PosixDynamicLibrary(void* handle) : m_handle(handle) {}
+    ~PosixDynamicLibrary() override;
+
+    Platform::Symbol symbol(const std::string& name) override;
+
+private:
+    void* m_handle;
+};
+
+}  // namespace launcher
+
+#endif

@@ -1,0 +1,425 @@
+#include "platform/posix/PosixPlatform.h"
+
+#include "platform/posix/ConsoleSignalRelay.h"
+#include "platform/posix/JvmRootRegistryKey.h"
+#include "platform/posix/PosixDynamicLibrary.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace launcher {
+
+namespace {
+
+constexpr const char* kDefaultJvmRoot = "/usr/lib/jvm";
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes all of the text to a descriptor; false on failure.
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Reads a whole file; false when it cannot be opened or read, or is a folder.
+bool readWholeFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+// A folder nobody but this user can plant files in: a directory owned by the
+// user, with none of the permission bits in forbiddenMode.
+bool isPrivateFolder(const std::string& path, mode_t forbiddenMode) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & forbiddenMode) == 0;
+}
+
+// Where the single-instance lock files live: the user's runtime folder when it
+// is private, else the user's home folder; empty when neither is usable.
+std::string lockFolder() {
+    const char* const runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (runtimeDir != nullptr && runtimeDir[0] == '/' &&
+        isPrivateFolder(runtimeDir, S_IRWXG | S_IRWXO)) {
+        return runtimeDir;
+    }
+    const passwd* const user = ::getpwuid(::getuid());
+    if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/' &&
+        isPrivateFolder(user->pw_dir, S_IWGRP | S_IWOTH)) {
+        return user->pw_dir;
+    }
+    return {};
+}
+
+// A file name made from the lock name: characters that could leave the folder
+// or hide the file become '_'.
+std::string lockFileName(const std::string& name) {
+    std::string file = ".";
+    for (const char c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        file += plain ? c : '_';
+    }
+    return file + ".lock";
+}
+
+bool hasWildcard(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
+
+void appendUtf16(std::u16string& out, std::uint32_t codePoint) {
+    if (codePoint < 0x10000) {
+        out += static_cast<char16_t>(codePoint);
+    } else {
+        codePoint -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (codePoint >> 10));
+        out += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    }
+}
+
+// Parses "Name:   12345 kB" lines of /proc/meminfo; false when absent.
+bool meminfoBytes(const std::string& content, const std::string& key, std::uint64_t& bytes) {
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") != 0) {
+            continue;
+        }
+        std::istringstream fields(line.substr(key.size() + 1));
+        std::uint64_t kib = 0;
+        if (!(fields >> kib)) {
+            return false;
+        }
+        bytes = kib * 1024;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string PosixPlatform::jdkArchitectureName() {
+#if defined(__x86_64__)
+    return "amd64";
+#elif defined(__i386__)
+    return "i386";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__arm__)
+    return "arm";
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+    return "ppc64le";
+#elif defined(__powerpc64__)
+    return "ppc64";
+#elif defined(__s390x__)
+    return "s390x";
+#elif defined(__riscv) && __riscv_xlen == 64
+    return "riscv64";
+#else
+#error "Unknown processor: add the JDK's name for it"
+#endif
+}
+
+std::string PosixPlatform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {
+    // Up to JDK 8 a JDK carries a full JRE in jre/; from 9 on there is none.
+    if (isJdk && isDirectory(javaHome + "/jre")) {
+        return javaHome + "/jre/lib/" + jdkArchitectureName() + "/";
+    }
+    return javaHome + "/lib/";
+}
+
+std::vector<std::string> PosixPlatform::javaHomeKindsFolders(const std::string& javaHome) {
+    return {javaHome + "/lib/", javaHome + "/jre/lib/" + jdkArchitectureName() + "/"};
+}
+
+Platform::InstanceLock PosixPlatform::createInstanceLock(const std::string& name) {
+    // A per-user lock file in a folder only this user can write to: nobody
+    // else can take the name away or plant a link where the file should be.
+    // flock() locks die with the process, so a crashed launcher never leaves
+    // the name taken.
+    const std::string folder = lockFolder();
+    if (folder.empty() || name.empty()) {
+        return InstanceLock::Failed;
+    }
+    const std::string path = folder + "/" + lockFileName(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return (errno == EACCES || errno == EPERM || errno == ELOOP) ? InstanceLock::AccessDenied
+                                                                      : InstanceLock::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return InstanceLock::AccessDenied;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? InstanceLock::AlreadyExists : InstanceLock::Failed;
+    }
+    // The descriptor stays open (and locked) until the process ends.
+    return InstanceLock::Acquired;
+}
+
+std::string PosixPlatform::executablePath() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", &buffer[0], buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(length));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::uint32_t PosixPlatform::processId() { return static_cast<std::uint32_t>(::getpid()); }
+
+void PosixPlatform::showErrorBox(const std::string& caption, const std::string& text) {
+    // One write, so that the line is not interleaved with the JVM's output.
+    writeAll(STDERR_FILENO, caption + ": " + text + "\n");
+}
+
+void PosixPlatform::exitProcess(int exitCode) { std::exit(exitCode); }
+
+std::string PosixPlatform::currentDirectory() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(&buffer[0], buffer.size()) != nullptr) {
+            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+            return buffer;
+        }
+        if (errno != ERANGE) {
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool PosixPlatform::setCurrentDirectory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
+}
+
+std::vector<Platform::DirectoryEntry> PosixPlatform::findFiles(const std::string& pattern) {
+    std::vector<DirectoryEntry> entries;
+    const std::size_t slash = pattern.rfind('/');
+    const std::string namePattern =
+        slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (namePattern.empty()) {
+        return entries;
+    }
+    if (!hasWildcard(namePattern)) {
+        // No wildcard: an existence test of exactly that path.
+        struct stat info {};
+        if (::lstat(pattern.c_str(), &info) == 0) {
+            struct stat target {};
+            const bool folder = ::stat(pattern.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+            entries.push_back({namePattern, folder});
+        }
+        return entries;
+    }
+    std::string folder;
+    if (slash == std::string::npos) {
+        folder = ".";
+    } else {
+        folder = slash == 0 ? "/" : pattern.substr(0, slash);
+    }
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return entries;
+    }
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    while (const dirent* const entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if (::fnmatch(namePattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) != 0) {
+            continue;
+        }
+        entries.push_back({name, isDirectory(prefix + name)});
+    }
+    ::closedir(dir);
+    // readdir's order is arbitrary; callers see a stable one.
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::unique_ptr<std::istream> PosixPlatform::openTextFile(const std::string& path) {
+    std::string raw;
+    if (!readWholeFile(path, raw)) {
+        return nullptr;
+    }
+    // Text mode as on Windows: CR LF becomes LF, a lone CR stays.
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            continue;
+        }
+        text += raw[i];
+    }
+    return std::make_unique<std::istringstream>(std::move(text));
+}
+
+bool PosixPlatform::appendToFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, text);
+    return ::close(fd) == 0 && written;
+}
+
+std::optional<std::string> PosixPlatform::environmentVariable(const std::string& name) {
+    const char* const value = std::getenv(name.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::u16string PosixPlatform::narrowToUtf16(const std::string& text) {
+    // UTF-8, strictly: overlong forms, surrogates and values above U+10FFFF
+    // are invalid; each maximal invalid piece becomes one U+FFFD.
+    std::u16string out;
+    out.reserve(text.size());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            out += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07u;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        std::size_t taken = 1;
+        while (taken < length && i + taken < size) {
+            const unsigned char next = byte(i + taken);
+            const unsigned char min = taken == 1 ? low : 0x80;
+            const unsigned char max = taken == 1 ? high : 0xBF;
+            if (next < min || next > max) {
+                break;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+            ++taken;
+        }
+        if (taken == length) {
+            appendUtf16(out, codePoint);
+        } else {
+            out += u'\uFFFD';
+        }
+        i += taken;
+    }
+    return out;
+}
+
+std::unique_ptr<Platform::RegistryKey> PosixPlatform::openLocalMachineKey(
+    const std::string& path) {
+    const char* const root = std::getenv("CASHVIGIL_JVM_ROOT");
+    return JvmRootRegistryKey::open(path, (root != nullptr && root[0] != '\0') ? root
+                                                                               : kDefaultJvmRoot);
+}
+
+bool PosixPlatform::memoryStatus(MemoryStatus& status) {
+    std::string content;
+    if (!readWholeFile("/proc/meminfo", content)) {
+        return false;
+    }
+    MemoryStatus read;
+    if (!meminfoBytes(content, "MemTotal", read.totalPhysicalBytes)) {
+        return false;
+    }
+    // Kernels before 3.14 have no MemAvailable; MemFree is the nearest.
+    if (!meminfoBytes(content, "MemAvailable", read.availablePhysicalBytes) &&
+        !meminfoBytes(content, "MemFree", read.availablePhysicalBytes)) {
+        return false;
+    }
+    status = read;
+    return true;
+}
+
+std::unique_ptr<Platform::DynamicLibrary> PosixPlatform::loadLibrary(const std::string& path) {
+    return PosixDynamicLibrary::load(path);
+}
+
+bool PosixPlatform::setConsoleControlHandler(ConsoleControlHandler handler, bool add) {
+    ConsoleSignalRelay& relay = ConsoleSignalRelay::instance();
+    return add ? relay.add(handler) : relay.remove(handler);
+}
+
+}  // namespace launcher

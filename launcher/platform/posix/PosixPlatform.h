@@ -1,0 +1,56 @@
+#ifndef CASHVIGIL_LAUNCHER_PLATFORM_POSIX_POSIXPLATFORM_H
+#define CASHVIGIL_LAUNCHER_PLATFORM_POSIX_POSIXPLATFORM_H
+
+#include "platform/Platform.h"
+
+namespace launcher {
+
+// The launcher's operating-system backend for Linux (and other POSIX systems
+// with /proc). docs/launcher-linux.md describes the mapping for users:
+// "/" paths, libjvm.so, the installed JVMs of /usr/lib/jvm (or
+// $CASHVIGIL_JVM_ROOT) seen as the two JavaSoft registry keys, a per-user
+// flock() as the single-instance lock, signals as console-control events and
+// standard error as the error box.
+class PosixPlatform final : public Platform {
+public:
+    PosixPlatform() = default;
+
+    char pathSeparator() const override { return '/'; }
+    char pathListSeparator() const override { return ':'; }
+    std::string jvmLibraryName() const override { return "libjvm.so"; }
+    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
+    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+
+    InstanceLock createInstanceLock(const std::string& name) override;
+
+    std::string executablePath() override;
+    std::uint32_t processId() override;
+    void showErrorBox(const std::string& caption, const std::string& text) override;
+    [[noreturn]] void exitProcess(int exitCode) override;
+
+    std::string currentDirectory() override;
+    bool setCurrentDirectory(const std::string& path) override;
+
+    std::vector<DirectoryEntry> findFiles(const std::string& pattern) override;
+    std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
+    bool appendToFile(const std::string& path, const std::string& text) override;
+
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::u16string narrowToUtf16(const std::string& text) override;
+
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+
+    bool memoryStatus(MemoryStatus& status) override;
+
+    std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
+
+    bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
+
+    // The JDK's name for this machine's processor ("amd64", "i386",
+    // "aarch64", ...), the <arch> folder of a JDK 8 home's jre/lib/.
+    static std::string jdkArchitectureName();
+};
+
+}  // namespace launcher
+
+#endif

@@ -1,0 +1,698 @@
+#include "platform/posix/PosixPlatform.h"
+
+#include "platform/posix/ConsoleSignalRelay.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace launcher {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A private temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* const tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
+                            "/posix_platform_test.XXXXXX";
+        if (::mkdtemp(&templ[0]) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_path = templ;
+    }
+    ~TempFolder() {
+        const std::string command = "rm -rf '" + m_path + "'";
+        [[maybe_unused]] const int result = std::system(command.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void makeFolder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    ASSERT_TRUE(out) << path;
+    out << content;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* const old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// ---- Paths and JVM folders ---------------------------------------------------
+
+TEST(PosixPlatformPaths, ConventionsAndJvmKindFolders) {
+    PosixPlatform platform;
+    EXPECT_EQ(platform.pathSeparator(), '/');
+    EXPECT_EQ(platform.pathListSeparator(), ':');
+    EXPECT_EQ(platform.jvmLibraryName(), "libjvm.so");
+
+    TempFolder temp;
+    const std::string jdk8 = temp / "jdk8";
+    const std::string jdk17 = temp / "jdk17";
+    makeFolder(jdk8);
+    makeFolder(jdk8 + "/jre");
+    makeFolder(jdk17);
+    const std::string arch = PosixPlatform::jdkArchitectureName();
+#if defined(__x86_64__)
+    EXPECT_EQ(arch, "amd64");
+#endif
+    EXPECT_EQ(platform.jvmKindsFolder(jdk8, true), jdk8 + "/jre/lib/" + arch + "/");
+    EXPECT_EQ(platform.jvmKindsFolder(jdk17, true), jdk17 + "/lib/");
+    // A JRE record's kinds are in lib/ whatever else the home holds.
+    EXPECT_EQ(platform.jvmKindsFolder(jdk8, false), jdk8 + "/lib/");
+    EXPECT_THAT(platform.javaHomeKindsFolders("/opt/java"),
+                ElementsAre("/opt/java/lib/", "/opt/java/jre/lib/" + arch + "/"));
+}
+
+// ---- Registry view -----------------------------------------------------------
+
+constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
+constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+
+void makeRuntime(const std::string& home, const std::string& releaseText, bool withJavac) {
+    makeFolder(home);
+    writeFile(home + "/release", releaseText);
+    makeFolder(home + "/bin");
+    writeFile(home + "/bin/java", "");
+    if (withJavac) {
+        writeFile(home + "/bin/javac", "");
+    }
+}
+
+std::vector<std::string> subKeys(Platform::RegistryKey& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t index = 0; key.enumerateSubKey(index, 260, name); ++index) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string javaHome(Platform& platform, const std::string& keyPath) {
+    const auto key = platform.openLocalMachineKey(keyPath);
+    std::string value;
+    if (key == nullptr || !key->queryStringValue("JavaHome", 260, value)) {
+        return "<none>";
+    }
+    return value;
+}
+
+class RegistryView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makeFolder(m_root.path() + "/jvm");
+        m_jvmRoot = m_root.path() + "/jvm";
+        makeRuntime(m_jvmRoot + "/b-jdk17", "IMPLEMENTOR=\"x\"\nJAVA_VERSION=\"17.0.1\"\n", true);
+        makeRuntime(m_jvmRoot + "/a-jre11", "JAVA_VERSION=\"11.0.2\"\r\nOS_NAME=\"Linux\"\r\n",
+                    false);
+        // Same version as b-jdk17 but later in byte order: not listed.
+        makeRuntime(m_jvmRoot + "/c-dup", "JAVA_VERSION=\"17.0.1\"\n", true);
+        // 'C' sorts before 'a' and 'b' in byte order.
+        makeRuntime(m_jvmRoot + "/C-jdk21", "JAVA_VERSION=21\n", true);
+        // Not installations: no release file, a release without a version, a file.
+        makeFolder(m_jvmRoot + "/no-release");
+        makeRuntime(m_jvmRoot + "/no-version", "IMPLEMENTOR=\"x\"\n", true);
+        writeFile(m_jvmRoot + "/release", "JAVA_VERSION=\"99\"\n");
+        // A link to an installation elsewhere counts, under the link's name.
+        makeRuntime(m_root.path() + "/elsewhere", "JAVA_VERSION=\"1.8.0_392\"\n", false);
+        ASSERT_EQ(::symlink((m_root.path() + "/elsewhere").c_str(),
+                            (m_jvmRoot + "/d-link").c_str()),
+                  0);
+    }
+
+    TempFolder m_root;
+    std::string m_jvmRoot;
+    PosixPlatform m_platform;
+};
+
+TEST_F(RegistryView, ListsInstallationsUnderTheTwoKeys) {
+    const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_jvmRoot);
+    const auto jdk = m_platform.openLocalMachineKey(kJdkKey);
+    const auto jre = m_platform.openLocalMachineKey(kJreKey);
+    ASSERT_NE(jdk, nullptr);
+    ASSERT_NE(jre, nullptr);
+    EXPECT_THAT(subKeys(*jdk), ElementsAre("21", "17.0.1"));
+    EXPECT_THAT(subKeys(*jre), ElementsAre("11.0.2", "1.8.0_392"));
+
+    EXPECT_EQ(javaHome(m_platform, std::string(kJdkKey) + "\\17.0.1"), m_jvmRoot + "/b-jdk17");
+    EXPECT_EQ(javaHome(m_platform, std::string(kJdkKey) + "\\21"), m_jvmRoot + "/C-jdk21");
+    EXPECT_EQ(javaHome(m_platform, std::string(kJreKey) + "\\1.8.0_392"), m_jvmRoot + "/d-link");
+    // A version is a sub-key of its own key only.
+    EXPECT_EQ(javaHome(m_platform, std::string(kJreKey) + "\\17.0.1"), "<none>");
+    // The keys themselves carry no value.
+    std::string value;
+    EXPECT_FALSE(jdk->queryStringValue("JavaHome", 260, value));
+}
+
+TEST_F(RegistryView, KeyPathsCompareLikeWindows) {
+    const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_jvmRoot + "/");
+    EXPECT_EQ(javaHome(m_platform, "software\\JAVASOFT\\java development kit\\17.0.1"),
+              m_jvmRoot + "/b-jdk17");
+    const auto sub = m_platform.openLocalMachineKey(std::string(kJreKey) + "\\11.0.2");
+    ASSERT_NE(sub, nullptr);
+    std::string value;
+    EXPECT_TRUE(sub->queryStringValue("javahome", 260, value));
+    EXPECT_FALSE(sub->queryStringValue("RuntimeLib", 260, value));
+    std::string name;
+    EXPECT_FALSE(sub->enumerateSubKey(0, 260, name));
+
+    for (const std::string& path :
+         {std::string("SOFTWARE\\JavaSoft"), std::string("SOFTWARE/JavaSoft/Java Development Kit"),
+          std::string(kJdkKey) + "2", std::string(kJdkKey) + "\\17.0.2",
+          std::string(kJdkKey) + "\\17.0.1\\MSI", std::string("SYSTEM\\CurrentControlSet"),
+          std::string()}) {
+        EXPECT_EQ(m_platform.openLocalMachineKey(path), nullptr) << path;
+    }
+}
+
+TEST_F(RegistryView, MissingRootGivesEmptyKeys) {
+    const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_root.path() + "/missing");
+    const auto jdk = m_platform.openLocalMachineKey(kJdkKey);
+    ASSERT_NE(jdk, nullptr);
+    EXPECT_THAT(subKeys(*jdk), IsEmpty());
+}
+
+TEST(RegistryViewBuffers, ValueOfBufferSizeCharactersDoesNotFit) {
+    TempFolder temp;
+    const std::string root = temp.path();
+    ASSERT_LT(root.size() + 1, 259u - 200u) << "temporary folder path too long for this test";
+    // Homes of exactly 259 and 260 characters.
+    const std::string home259 = root + "/" + std::string(259 - root.size() - 1, 'a');
+    const std::string home260 = root + "/" + std::string(260 - root.size() - 1, 'b');
+    ASSERT_EQ(home259.size(), 259u);
+    ASSERT_EQ(home260.size(), 260u);
+    makeRuntime(home259, "JAVA_VERSION=\"1.259\"\n", false);
+    makeRuntime(home260, "JAVA_VERSION=\"1.260\"\n", false);
+    const ScopedEnv env("CASHVIGIL_JVM_ROOT", root);
+    PosixPlatform platform;
+
+    EXPECT_EQ(javaHome(platform, std::string(kJreKey) + "\\1.259"), home259);
+    EXPECT_EQ(javaHome(platform, std::string(kJreKey) + "\\1.260"), "<none>");
+    const auto sub = platform.openLocalMachineKey(std::string(kJreKey) + "\\1.260");
+    ASSERT_NE(sub, nullptr);
+    std::string value;
+    EXPECT_TRUE(sub->queryStringValue("JavaHome", 261, value));
+    EXPECT_EQ(value, home260);
+
+    const auto jre = platform.openLocalMachineKey(kJreKey);
+    ASSERT_NE(jre, nullptr);
+    std::string name = "unchanged";
+    EXPECT_FALSE(jre->enumerateSubKey(0, 5, name));  // "1.259" needs 6 with its zero
+    EXPECT_EQ(name, "unchanged");
+    EXPECT_TRUE(jre->enumerateSubKey(0, 6, name));
+    EXPECT_EQ(name, "1.259");
+    EXPECT_FALSE(jre->enumerateSubKey(2, 260, name));
+}
+
+// ---- Directory search --------------------------------------------------------
+
+std::vector<std::string> names(const std::vector<Platform::DirectoryEntry>& entries) {
+    std::vector<std::string> result;
+    for (const auto& entry : entries) {
+        result.push_back(entry.name + (entry.isDirectory ? "/" : ""));
+    }
+    return result;
+}
+
+TEST(PosixPlatformFindFiles, PatternsCaseAndOrder) {
+    TempFolder temp;
+    const std::string lib = temp / "lib";
+    makeFolder(lib);
+    for (const char* file : {"b.jar", "a.jar", "C.JAR", "x.jarx", "notes.txt", ".hidden.jar"}) {
+        writeFile(lib + "/" + file, "");
+    }
+    makeFolder(lib + "/sub.jar");
+    PosixPlatform platform;
+
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {lib + "/*.jar", {".hidden.jar", "C.JAR", "a.jar", "b.jar", "sub.jar/"}},
+        {lib + "/*.JAR", {".hidden.jar", "C.JAR", "a.jar", "b.jar", "sub.jar/"}},
+        {lib + "/?.jar", {"C.JAR", "a.jar", "b.jar"}},
+        {lib + "/*", {".hidden.jar", "C.JAR", "a.jar", "b.jar", "notes.txt", "sub.jar/", "x.jarx"}},
+        {lib + "/*.zip", {}},
+        {temp / "missing/*.jar", {}},
+        // Without wildcards: exactly that path.
+        {lib + "/a.jar", {"a.jar"}},
+        {lib + "/sub.jar", {"sub.jar/"}},
+        {lib, {"lib/"}},
+        {lib + "/A.jar", {}},
+        {lib + "/missing.jar", {}},
+        {lib + "/", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names(platform.findFiles(c.pattern)), c.expected) << c.pattern;
+    }
+}
+
+TEST(PosixPlatformFindFiles, RelativeToTheCurrentFolder) {
+    TempFolder temp;
+    makeFolder(temp / "lib");
+    writeFile(temp / "lib/app.jar", "");
+    PosixPlatform platform;
+    const std::string before = platform.currentDirectory();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(platform.setCurrentDirectory(temp.path()));
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(temp.path().c_str(), real), nullptr);
+    EXPECT_EQ(platform.currentDirectory(), real);
+    EXPECT_THAT(names(platform.findFiles("lib/*.jar")), ElementsAre("app.jar"));
+    EXPECT_THAT(names(platform.findFiles("*")), ElementsAre("lib/"));
+    EXPECT_THAT(names(platform.findFiles("lib")), ElementsAre("lib/"));
+    EXPECT_TRUE(platform.setCurrentDirectory(before));
+    EXPECT_FALSE(platform.setCurrentDirectory(temp / "missing"));
+}
+
+// ---- Files -------------------------------------------------------------------
+
+TEST(PosixPlatformFiles, TextModeDropsCarriageReturnsBeforeLineFeeds) {
+    TempFolder temp;
+    PosixPlatform platform;
+    struct Case {
+        std::string raw;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a=1\r\nb=2\r\n", "a=1\nb=2\n"},
+        {"a=1\nb=2", "a=1\nb=2"},
+        {"lone\rcr\r", "lone\rcr\r"},
+        {"\r\r\n\r\n", "\r\n\n"},
+        {std::string("nul\0byte\r\n", 10), std::string("nul\0byte\n", 9)},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(temp / "file.lap", c.raw);
+        const auto stream = platform.openTextFile(temp / "file.lap");
+        ASSERT_NE(stream, nullptr);
+        std::ostringstream read;
+        read << stream->rdbuf();
+        EXPECT_EQ(read.str(), c.text);
+    }
+    EXPECT_EQ(platform.openTextFile(temp / "missing.lap"), nullptr);
+    EXPECT_EQ(platform.openTextFile(temp.path()), nullptr);
+}
+
+TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
+    TempFolder temp;
+    PosixPlatform platform;
+    EXPECT_TRUE(platform.appendToFile(temp / "debug.txt", "one\n"));
+    EXPECT_TRUE(platform.appendToFile(temp / "debug.txt", "two\n"));
+    EXPECT_EQ(readFile(temp / "debug.txt"), "one\ntwo\n");
+    EXPECT_FALSE(platform.appendToFile(temp / "missing/debug.txt", "x\n"));
+    EXPECT_FALSE(platform.appendToFile(temp.path(), "x\n"));
+}
+
+// ---- Single instance ---------------------------------------------------------
+
+// Runs the lock call in a child process and returns its result.
+Platform::InstanceLock lockInChild(const std::string& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        PosixPlatform platform;
+        ::_exit(static_cast<int>(platform.createInstanceLock(name)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<Platform::InstanceLock>(WEXITSTATUS(status));
+}
+
+class InstanceLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::chmod(m_runtime.path().c_str(), 0700), 0); }
+
+    TempFolder m_runtime;
+    std::string m_name = "CASHVIGIL-test-" + std::to_string(::getpid());
+};
+
+TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstEnds) {
+    const ScopedEnv env("XDG_RUNTIME_DIR", m_runtime.path());
+    // A child holds the lock until told to end.
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        PosixPlatform platform;
+        const char result = static_cast<char>(platform.createInstanceLock(m_name));
+        [[maybe_unused]] ssize_t n = ::write(fromChild[1], &result, 1);
+        char go = 0;
+        n = ::read(toChild[0], &go, 1);
+        ::_exit(0);
+    }
+    char result = -1;
+    ASSERT_EQ(::read(fromChild[0], &result, 1), 1);
+    EXPECT_EQ(static_cast<Platform::InstanceLock>(result), Platform::InstanceLock::Acquired);
+
+    EXPECT_EQ(lockInChild(m_name), Platform::InstanceLock::AlreadyExists);
+    PosixPlatform platform;
+    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::AlreadyExists);
+    // Another name is another lock.
+    EXPECT_EQ(lockInChild(m_name + "-other"), Platform::InstanceLock::Acquired);
+
+    const char go = 1;
+    ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) {
+        ::close(fd);
+    }
+
+    // The holder ended without unlocking: the OS released its lock.
+    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::Acquired);
+    EXPECT_EQ(lockInChild(m_name), Platform::InstanceLock::AlreadyExists);
+    struct stat info {};
+    ASSERT_EQ(::stat((m_runtime / ("." + m_name + ".lock")).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(InstanceLockTest, PlantedLinkIsRefused) {
+    const ScopedEnv env("XDG_RUNTIME_DIR", m_runtime.path());
+    writeFile(m_runtime / "target", "");
+    ASSERT_EQ(::symlink((m_runtime / "target").c_str(), (m_runtime / ("." + m_name + ".lock")).c_str()),
+              0);
+    PosixPlatform platform;
+    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::AccessDenied);
+}
+
+TEST_F(InstanceLockTest, NameCannotLeaveTheFolder) {
+    const ScopedEnv env("XDG_RUNTIME_DIR", m_runtime.path());
+    makeFolder(m_runtime / "sub");
+    PosixPlatform platform;
+    EXPECT_EQ(platform.createInstanceLock("../sub/x"), Platform::InstanceLock::Acquired);
+    EXPECT_TRUE(exists(m_runtime / "..._sub_x.lock"));
+    EXPECT_FALSE(exists(m_runtime / "sub/x.lock"));
+    EXPECT_EQ(platform.createInstanceLock(""), Platform::InstanceLock::Failed);
+}
+
+TEST_F(InstanceLockTest, SharedRuntimeFolderIsNotUsed) {
+    // A runtime folder others may enter is passed over for the home folder.
+    ASSERT_EQ(::chmod(m_runtime.path().c_str(), 0755), 0);
+    const ScopedEnv env("XDG_RUNTIME_DIR", m_runtime.path());
+    PosixPlatform platform;
+    const Platform::InstanceLock result = platform.createInstanceLock(m_name);
+    EXPECT_FALSE(exists(m_runtime / ("." + m_name + ".lock")));
+    const passwd* const user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string homeLock = std::string(user->pw_dir) + "/." + m_name + ".lock";
+    if (result == Platform::InstanceLock::Acquired) {
+        EXPECT_TRUE(exists(homeLock));
+        ::unlink(homeLock.c_str());
+    } else {
+        // A home that is not private (or missing) leaves no usable folder.
+        EXPECT_EQ(result, Platform::InstanceLock::Failed);
+    }
+}
+
+// ---- Process, memory, environment, text -------------------------------------
+
+TEST(PosixPlatformProcess, ExecutablePathAndProcessId) {
+    PosixPlatform platform;
+    const std::string path = platform.executablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_THAT(path, ::testing::EndsWith("/launcher_posix_test"));
+    EXPECT_EQ(platform.processId(), static_cast<std::uint32_t>(::getpid()));
+}
+
+TEST(PosixPlatformProcess, ErrorBoxIsOneLineOnStandardError) {
+    PosixPlatform platform;
+    ::testing::internal::CaptureStderr();
+    platform.showErrorBox("/opt/app/bin/launcher", "Error in Java launcher. Could not open file x");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "/opt/app/bin/launcher: Error in Java launcher. Could not open file x\n");
+}
+
+void sayGoodbye() { std::fputs("exit-time clean-up ran\n", stderr); }
+
+TEST(PosixPlatformProcessDeathTest, ExitRunsExitTimeCleanUp) {
+    EXPECT_EXIT(
+        {
+            std::atexit(sayGoodbye);
+            PosixPlatform platform;
+            platform.exitProcess(3);
+        },
+        ::testing::ExitedWithCode(3), "exit-time clean-up ran");
+}
+
+TEST(PosixPlatformMemory, PlausibleFigures) {
+    PosixPlatform platform;
+    Platform::MemoryStatus status;
+    ASSERT_TRUE(platform.memoryStatus(status));
+    EXPECT_GE(status.totalPhysicalBytes, 64u * 1024 * 1024);
+    EXPECT_GT(status.availablePhysicalBytes, 0u);
+    EXPECT_LE(status.availablePhysicalBytes, status.totalPhysicalBytes);
+    EXPECT_EQ(status.totalPhysicalBytes % 1024, 0u);
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) {
+        const auto sysconfTotal = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+        EXPECT_NEAR(static_cast<double>(status.totalPhysicalBytes),
+                    static_cast<double>(sysconfTotal), 0.01 * static_cast<double>(sysconfTotal));
+    }
+}
+
+TEST(PosixPlatformEnvironment, SetEmptyAndUnset) {
+    PosixPlatform platform;
+    {
+        const ScopedEnv env("CASHVIGIL_TEST_VALUE", "a=b c");
+        EXPECT_EQ(platform.environmentVariable("CASHVIGIL_TEST_VALUE"), "a=b c");
+    }
+    EXPECT_EQ(platform.environmentVariable("CASHVIGIL_TEST_VALUE"), std::nullopt);
+    const ScopedEnv empty("CASHVIGIL_TEST_VALUE", "");
+    EXPECT_EQ(platform.environmentVariable("CASHVIGIL_TEST_VALUE"), std::string());
+    // Names are case-sensitive on POSIX.
+    EXPECT_EQ(platform.environmentVariable("cashvigil_test_value"), std::nullopt);
+}
+
+TEST(PosixPlatformText, Utf8Decoding) {
+    PosixPlatform platform;
+    struct Case {
+        std::string narrow;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"plain ASCII", u"plain ASCII"},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"\xE2\x82\xAC 5", u"\u20AC 5"},
+        {"\xD0\x90\xD0\xA2\xD0\x9E\xD0\x9B", u"\u0410\u0422\u041E\u041B"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        // Invalid: a stray byte, a cut sequence, overlong forms, surrogates,
+        // values above U+10FFFF. The text around stays.
+        {"a\xFF" "b", u"a\uFFFDb"},
+        {"a\xE2\x82" "b", u"a\uFFFDb"},
+        {"\xE2\x82", u"\uFFFD"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\x80\xBF", u"\uFFFD\uFFFD"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform.narrowToUtf16(c.narrow), c.wide) << c.narrow;
+    }
+}
+
+// ---- Dynamic libraries -------------------------------------------------------
+
+TEST(PosixPlatformLibraries, LoadAndLookUp) {
+    PosixPlatform platform;
+    const auto libm = platform.loadLibrary("libm.so.6");
+    ASSERT_NE(libm, nullptr);
+    const auto cosine = reinterpret_cast<double (*)(double)>(libm->symbol("cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(libm->symbol("JNI_CreateJavaVM"), nullptr);
+    EXPECT_EQ(platform.loadLibrary("/nonexistent/libjvm.so"), nullptr);
+    EXPECT_EQ(platform.loadLibrary(""), nullptr);
+    TempFolder temp;
+    writeFile(temp / "libjvm.so", "not a library");
+    EXPECT_EQ(platform.loadLibrary(temp / "libjvm.so"), nullptr);
+}
+
+// ---- Console control ---------------------------------------------------------
+
+struct Relayed {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint32_t> events;
+    std::vector<std::thread::id> threads;
+};
+
+Relayed& relayed() {
+    static Relayed instance;
+    return instance;
+}
+
+bool recordEvent(std::uint32_t eventType) {
+    Relayed& r = relayed();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.events.push_back(eventType);
+    r.threads.push_back(std::this_thread::get_id());
+    r.changed.notify_all();
+    return true;
+}
+
+// Waits (with a generous limit) until the handler has seen that many events.
+bool awaitEvents(std::size_t count) {
+    Relayed& r = relayed();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.changed.wait_for(lock, std::chrono::seconds(30),
+                              [&] { return r.events.size() >= count; });
+}
+
+bool isDefaultDisposition(int signalNumber) {
+    struct sigaction current {};
+    ::sigaction(signalNumber, nullptr, &current);
+    return current.sa_handler == SIG_DFL;
+}
+
+volatile sig_atomic_t g_earlierHandlerRan = 0;
+void earlierHandler(int) { g_earlierHandlerRan = 1; }
+
+TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
+    PosixPlatform platform;
+    // Someone (the JVM, in the launcher) handled SIGINT before: taken over.
+    struct sigaction earlier {};
+    earlier.sa_handler = earlierHandler;
+    sigemptyset(&earlier.sa_mask);
+    ASSERT_EQ(::sigaction(SIGINT, &earlier, nullptr), 0);
+
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(awaitEvents(1));
+    ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
+    ASSERT_TRUE(awaitEvents(2));
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(awaitEvents(3));
+    {
+        Relayed& r = relayed();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        EXPECT_THAT(r.events, ElementsAre(Platform::CtrlC, Platform::CtrlClose,
+                                          Platform::CtrlShutdown));
+        for (const auto& id : r.threads) {
+            EXPECT_NE(id, std::this_thread::get_id());
+        }
+    }
+    EXPECT_EQ(g_earlierHandlerRan, 0);
+
+    EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+    for (const int signalNumber : {SIGINT, SIGHUP, SIGTERM}) {
+        EXPECT_TRUE(isDefaultDisposition(signalNumber)) << signalNumber;
+    }
+    // Removing what is not registered changes nothing.
+    EXPECT_FALSE(platform.setConsoleControlHandler(recordEvent, false));
+
+    // Added again after removal, the relay still works.
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(awaitEvents(4));
+    EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+}
+
+TEST(PosixPlatformConsole, SignalMapping) {
+    std::uint32_t event = 99;
+    EXPECT_TRUE(ConsoleSignalRelay::eventForSignal(SIGINT, event));
+    EXPECT_EQ(event, Platform::CtrlC);
+    EXPECT_TRUE(ConsoleSignalRelay::eventForSignal(SIGHUP, event));
+    EXPECT_EQ(event, Platform::CtrlClose);
+    EXPECT_TRUE(ConsoleSignalRelay::eventForSignal(SIGTERM, event));
+    EXPECT_EQ(event, Platform::CtrlShutdown);
+    EXPECT_FALSE(ConsoleSignalRelay::eventForSignal(SIGQUIT, event));
+    EXPECT_FALSE(ConsoleSignalRelay::eventForSignal(SIGUSR1, event));
+}
+
+bool refuseEvent(std::uint32_t) { return false; }
+
+TEST(PosixPlatformConsoleDeathTest, UnhandledEventTakesTheDefaultCourse) {
+    EXPECT_EXIT(
+        {
+            PosixPlatform platform;
+            platform.setConsoleControlHandler(refuseEvent, true);
+            ::raise(SIGTERM);
+            // The relay thread ends the process; wait for it without end.
+            for (;;) {
+                ::pause();
+            }
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(PosixPlatformConsoleDeathTest, RelayThreadDoesNotKeepTheProcessAlive) {
+    EXPECT_EXIT(
+        {
+            PosixPlatform platform;
+            platform.setConsoleControlHandler(recordEvent, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace launcher
