@@ -14,16 +14,14 @@ packages="build-essential cmake pkg-config git
 windows=0
 if [ "${1:-}" = "--windows" ]; then
   windows=1
-  packages="$packages mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth x11-utils locales imagemagick"
+  # 64-bit Wine only: the Windows tests run on an x86-64 build of the same
+  # sources, since many machines (CI ones included) cannot execute 32-bit
+  # x86 code, which a 32-bit Wine needs.
+  packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils locales imagemagick"
 fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-
-if [ $windows -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  need_update=1
-fi
 
 missing=""
 for p in $packages; do
@@ -32,7 +30,7 @@ for p in $packages; do
   fi
 done
 
-if [ -n "$missing" ] || [ "${need_update:-0}" -eq 1 ]; then
+if [ -n "$missing" ]; then
   echo "Installing:$missing"
   $SUDO apt-get update -qq
   [ -n "$missing" ] && $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

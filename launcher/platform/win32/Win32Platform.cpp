@@ -1,0 +1,197 @@
+#include "platform/win32/Win32Platform.h"
+
+#include <windows.h>
+
+#include <direct.h>
+#include <io.h>
+#include <share.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win32/StdioInputStream.h"
+#include "platform/win32/Win32DynamicLibrary.h"
+#include "platform/win32/Win32LibraryLoader.h"
+#include "platform/win32/Win32RegistryKey.h"
+
+namespace launcher {
+
+namespace {
+
+// The launcher's fixed buffer for paths (MAX_PATH).
+constexpr DWORD kPathBufferSize = 260;
+
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONWARNING;
+static_assert(kErrorBoxStyle == 0x30, "error box: OK button and warning icon");
+static_assert(sizeof(MEMORYSTATUSEX) == 64, "GlobalMemoryStatusEx expects a length of 64");
+
+// Closes a C runtime directory search when the search is over.
+class FindHandle {
+public:
+    explicit FindHandle(intptr_t handle) : m_handle(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (m_handle != -1) _findclose(m_handle);
+    }
+    intptr_t get() const { return m_handle; }
+
+private:
+    intptr_t m_handle;
+};
+
+std::wstring ansiToWide(const std::string& text) {
+    if (text.empty() || text.size() > INT_MAX) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+// The core's console-control handler, called by the trampoline below on the
+// thread Windows creates for each event.
+std::atomic<Platform::ConsoleControlHandler> g_consoleHandler{nullptr};
+
+BOOL WINAPI consoleControlTrampoline(DWORD eventType) {
+    const Platform::ConsoleControlHandler handler = g_consoleHandler.load();
+    return handler != nullptr && handler(eventType) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+char Win32Platform::pathSeparator() const { return '\\'; }
+
+char Win32Platform::pathListSeparator() const { return ';'; }
+
+std::string Win32Platform::jvmLibraryName() const { return "jvm.dll"; }
+
+std::string Win32Platform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {
+    return javaHome + (isJdk ? "\\jre\\bin\\" : "\\bin\\");
+}
+
+std::vector<std::string> Win32Platform::javaHomeKindsFolders(const std::string& javaHome) {
+    return {javaHome + "\\bin\\", javaHome + "\\jre\\bin\\"};
+}
+
+Platform::InstanceLock Win32Platform::createInstanceLock(const std::string& name) {
+    SetLastError(ERROR_SUCCESS);
+    // The handle is deliberately never closed: the name stays taken until
+    // the process ends.
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) return InstanceLock::AlreadyExists;
+    if (error == ERROR_ACCESS_DENIED) return InstanceLock::AccessDenied;
+    return mutex == nullptr ? InstanceLock::Failed : InstanceLock::Acquired;
+}
+
+std::string Win32Platform::executablePath() {
+    char buffer[kPathBufferSize];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, kPathBufferSize);
+    return std::string(buffer, length);
+}
+
+std::uint32_t Win32Platform::processId() { return GetCurrentProcessId(); }
+
+void Win32Platform::showErrorBox(const std::string& caption, const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), kErrorBoxStyle);
+}
+
+void Win32Platform::exitProcess(int exitCode) { std::exit(exitCode); }
+
+std::string Win32Platform::currentDirectory() {
+    char buffer[kPathBufferSize];
+    if (_getcwd(buffer, static_cast<int>(kPathBufferSize)) == nullptr) return std::string();
+    return buffer;
+}
+
+bool Win32Platform::setCurrentDirectory(const std::string& path) {
+    return _chdir(path.c_str()) == 0;
+}
+
+std::vector<Platform::DirectoryEntry> Win32Platform::findFiles(const std::string& pattern) {
+    std::vector<DirectoryEntry> entries;
+    _finddata_t data;
+    const FindHandle search(_findfirst(pattern.c_str(), &data));
+    if (search.get() == -1) return entries;
+    do {
+        entries.push_back(DirectoryEntry{data.name, (data.attrib & _A_SUBDIR) != 0});
+    } while (_findnext(search.get(), &data) == 0);
+    return entries;
+}
+
+std::unique_ptr<std::istream> Win32Platform::openTextFile(const std::string& path) {
+    // Text mode drops the carriage return of each CR LF; other programs may
+    // keep the file open for reading and writing meanwhile.
+    std::FILE* const file = _fsopen(path.c_str(), "rt", _SH_DENYNO);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<StdioInputStream>(file);
+}
+
+bool Win32Platform::appendToFile(const std::string& path, const std::string& text) {
+    std::FILE* const file = std::fopen(path.c_str(), "at");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::optional<std::string> Win32Platform::environmentVariable(const std::string& name) {
+    const char* const value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::u16string Win32Platform::narrowToUtf16(const std::string& text) {
+    std::u16string result;
+    const std::wstring wide = ansiToWide(text);
+    if (!wide.empty() || text.empty()) {
+        result.reserve(wide.size());
+        for (const wchar_t unit : wide) result.push_back(static_cast<char16_t>(unit));
+        return result;
+    }
+    // Not convertible at all: keep ASCII, mark every other byte.
+    for (const char byte : text) {
+        const auto value = static_cast<unsigned char>(byte);
+        result.push_back(value < 0x80 ? static_cast<char16_t>(value) : u'\uFFFD');
+    }
+    return result;
+}
+
+std::unique_ptr<Platform::RegistryKey> Win32Platform::openLocalMachineKey(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return std::make_unique<Win32RegistryKey>(key);
+}
+
+bool Win32Platform::memoryStatus(MemoryStatus& status) {
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    if (!GlobalMemoryStatusEx(&memory)) return false;
+    status.totalPhysicalBytes = memory.ullTotalPhys;
+    status.availablePhysicalBytes = memory.ullAvailPhys;
+    return true;
+}
+
+std::unique_ptr<Platform::DynamicLibrary> Win32Platform::loadLibrary(const std::string& path) {
+    const HMODULE module = Win32LibraryLoader::load(path);
+    if (module == nullptr) return nullptr;
+    return std::make_unique<Win32DynamicLibrary>(module);
+}
+
+bool Win32Platform::setConsoleControlHandler(ConsoleControlHandler handler, bool add) {
+    if (add) {
+        g_consoleHandler.store(handler);
+        return SetConsoleCtrlHandler(consoleControlTrampoline, TRUE) != FALSE;
+    }
+    const bool removed = SetConsoleCtrlHandler(consoleControlTrampoline, FALSE) != FALSE;
+    ConsoleControlHandler expected = handler;
+    g_consoleHandler.compare_exchange_strong(expected, nullptr);
+    return removed;
+}
+
+}  // namespace launcher

@@ -1,0 +1,53 @@
+#ifndef CASHVIGIL_LAUNCHER_PLATFORM_WIN32_WIN32PLATFORM_H
+#define CASHVIGIL_LAUNCHER_PLATFORM_WIN32_WIN32PLATFORM_H
+
+#include "platform/Platform.h"
+
+namespace launcher {
+
+// The launcher's operating system on Windows: Win32 and the C runtime, called
+// as the launcher has always called them (ANSI functions, 260-character
+// buffers, HKEY_LOCAL_MACHINE of the process's own registry view).
+// Works the same when built for 32-bit or 64-bit Windows.
+class Win32Platform final : public Platform {
+public:
+    Win32Platform() = default;
+
+    char pathSeparator() const override;
+    char pathListSeparator() const override;
+    std::string jvmLibraryName() const override;
+    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
+    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+
+    InstanceLock createInstanceLock(const std::string& name) override;
+
+    std::string executablePath() override;
+    std::uint32_t processId() override;
+    void showErrorBox(const std::string& caption, const std::string& text) override;
+    [[noreturn]] void exitProcess(int exitCode) override;
+
+    std::string currentDirectory() override;
+    bool setCurrentDirectory(const std::string& path) override;
+
+    std::vector<DirectoryEntry> findFiles(const std::string& pattern) override;
+    std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
+    bool appendToFile(const std::string& path, const std::string& text) override;
+
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::u16string narrowToUtf16(const std::string& text) override;
+
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+
+    bool memoryStatus(MemoryStatus& status) override;
+
+    // Loads the library so that its dependencies are also looked for in the
+    // folder above its own (a runtime's jvm.dll in <home>\bin\client needs
+    // DLLs of <home>\bin), without the current folder as a source of DLLs.
+    std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
+
+    bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
+};
+
+}  // namespace launcher
+
+#endif

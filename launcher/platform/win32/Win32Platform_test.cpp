@@ -1,0 +1,371 @@
+#include "platform/win32/Win32Platform.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/ChildProcess.h"
+#include "tests/ErrorBox.h"
+#include "tests/RuntimeTree.h"
+#include "tests/TemporaryFolder.h"
+#include "tests/TestFiles.h"
+
+namespace launcher {
+namespace {
+
+using testing::ChildProcess;
+using testing::ErrorBox;
+using testing::programFolder;
+using testing::quoted;
+using testing::readBinaryFile;
+using testing::RuntimeTree;
+using testing::TemporaryFolder;
+using testing::uniqueName;
+using testing::writeBinaryFile;
+
+std::string probeCommand(const std::string& arguments) {
+    return quoted(programFolder() + "\\win32_probe.exe") + " " + arguments;
+}
+
+constexpr DWORD kChildTimeoutMs = 60000;
+
+// ---- Path conventions --------------------------------------------------------
+
+TEST(Win32PlatformTest, UsesWindowsPathConventions) {
+    Win32Platform platform;
+    EXPECT_EQ('\\', platform.pathSeparator());
+    EXPECT_EQ(';', platform.pathListSeparator());
+    EXPECT_EQ("jvm.dll", platform.jvmLibraryName());
+    EXPECT_EQ("C:\\Java\\jre6\\bin\\", platform.jvmKindsFolder("C:\\Java\\jre6", false));
+    EXPECT_EQ("C:\\Java\\jdk6\\jre\\bin\\", platform.jvmKindsFolder("C:\\Java\\jdk6", true));
+    EXPECT_EQ((std::vector<std::string>{"D:\\J\\bin\\", "D:\\J\\jre\\bin\\"}),
+              platform.javaHomeKindsFolders("D:\\J"));
+}
+
+// ---- Registry ----------------------------------------------------------------
+
+// A test-only key under HKEY_LOCAL_MACHINE\SOFTWARE, deleted afterwards.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_path = "SOFTWARE\\CashvigilTest\\" + uniqueName("registry");
+        // Created in this order on purpose: enumeration need not follow it.
+        for (const char* version : {"1.7", "1.5.0_22", "1.6.0_16"}) {
+            setString(m_path + "\\" + version, "JavaHome", REG_SZ,
+                      std::string("C:\\Java\\") + version);
+        }
+    }
+    void TearDown() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\CashvigilTest"); }
+
+    static void setString(const std::string& keyPath, const std::string& name, DWORD type,
+                          const std::string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr,
+                                                 0, KEY_WRITE, nullptr, &key, nullptr));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegSetValueExA(key, name.c_str(), 0, type,
+                                 reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>(value.size() + 1)));
+        RegCloseKey(key);
+    }
+
+    std::string m_path;
+    Win32Platform m_platform;
+};
+
+TEST_F(RegistryTest, EnumeratesDirectSubKeysUntilTheFirstFailure) {
+    const auto key = m_platform.openLocalMachineKey(m_path);
+    ASSERT_NE(nullptr, key);
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t index = 0; key->enumerateSubKey(index, 260, name); ++index) {
+        names.push_back(name);
+    }
+    // The registry keeps sub-keys sorted by name, whatever the creation order.
+    EXPECT_EQ((std::vector<std::string>{"1.5.0_22", "1.6.0_16", "1.7"}), names);
+    // A name that does not fit the buffer (8 characters and the zero in 8).
+    EXPECT_FALSE(key->enumerateSubKey(0, 8, name));
+    EXPECT_TRUE(key->enumerateSubKey(0, 9, name));
+    EXPECT_EQ("1.5.0_22", name);
+}
+
+TEST_F(RegistryTest, ReadsStringValuesThatFitTheBuffer) {
+    const std::string home259(259, 'h');
+    const std::string home260(260, 'h');
+    const std::string key = m_path + "\\values";
+    setString(key, "Fits", REG_SZ, home259);
+    setString(key, "TooLong", REG_SZ, home260);
+    setString(key, "Expandable", REG_EXPAND_SZ, "%ProgramFiles%\\Java\\jre6");
+    setString(key, "Empty", REG_SZ, "");
+    HKEY raw = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_WRITE, &raw));
+    const DWORD number = 7;
+    RegSetValueExA(raw, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                   sizeof number);
+    // A string stored without its terminating zero that fills the buffer.
+    const std::string unterminated(260, 'u');
+    RegSetValueExA(raw, "Unterminated", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(unterminated.data()), 260);
+    RegCloseKey(raw);
+
+    const auto values = m_platform.openLocalMachineKey(key);
+    ASSERT_NE(nullptr, values);
+    std::string value;
+    ASSERT_TRUE(values->queryStringValue("Fits", 260, value));
+    EXPECT_EQ(home259, value);
+    EXPECT_FALSE(values->queryStringValue("TooLong", 260, value));
+    ASSERT_TRUE(values->queryStringValue("Expandable", 260, value));
+    EXPECT_EQ("%ProgramFiles%\\Java\\jre6", value);
+    ASSERT_TRUE(values->queryStringValue("Empty", 260, value));
+    EXPECT_EQ("", value);
+    EXPECT_FALSE(values->queryStringValue("Number", 260, value));
+    EXPECT_FALSE(values->queryStringValue("Missing", 260, value));
+    EXPECT_FALSE(values->queryStringValue("Unterminated", 260, value));
+}
+
+TEST_F(RegistryTest, ReadsTheHomeOfEachVersion) {
+    const auto key = m_platform.openLocalMachineKey(m_path + "\\1.6.0_16");
+    ASSERT_NE(nullptr, key);
+    std::string home;
+    ASSERT_TRUE(key->queryStringValue("JavaHome", 260, home));
+    EXPECT_EQ("C:\\Java\\1.6.0_16", home);
+}
+
+TEST_F(RegistryTest, MissingKeyGivesNull) {
+    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey(m_path + "\\no such key"));
+    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey("SOFTWARE\\CashvigilTest\\missing\\x"));
+}
+
+// ---- Single instance -----------------------------------------------------------
+
+TEST(Win32PlatformTest, SecondInstanceLockOfTheSameNameAlreadyExists) {
+    Win32Platform platform;
+    const std::string name = uniqueName("CASHVIGIL-TEST");
+    ASSERT_EQ(Platform::InstanceLock::Acquired, platform.createInstanceLock(name));
+
+    ChildProcess sameName(probeCommand("lock " + name));
+    ASSERT_TRUE(sameName.started());
+    EXPECT_EQ(static_cast<long>(Platform::InstanceLock::AlreadyExists),
+              sameName.exitCode(kChildTimeoutMs));
+
+    ChildProcess otherName(probeCommand("lock " + name + "-other"));
+    ASSERT_TRUE(otherName.started());
+    EXPECT_EQ(static_cast<long>(Platform::InstanceLock::Acquired),
+              otherName.exitCode(kChildTimeoutMs));
+
+    // The lock is kept: asking again in this process finds it taken.
+    EXPECT_EQ(Platform::InstanceLock::AlreadyExists, platform.createInstanceLock(name));
+}
+
+// ---- Process -------------------------------------------------------------------
+
+TEST(Win32PlatformTest, ExecutablePathIsTheFullPathOfThisProgram) {
+    Win32Platform platform;
+    const std::string path = platform.executablePath();
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_EQ(":\\", path.substr(1, 2));
+    const std::string name = "\\Win32Platform_test.exe";
+    ASSERT_GT(path.size(), name.size());
+    EXPECT_EQ(0, _stricmp(name.c_str(), path.substr(path.size() - name.size()).c_str()));
+    EXPECT_EQ(GetCurrentProcessId(), platform.processId());
+}
+
+// ---- Current folder ------------------------------------------------------------
+
+TEST(Win32PlatformTest, ChangesAndReadsTheCurrentFolder) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    const std::string previous = platform.currentDirectory();
+    ASSERT_FALSE(previous.empty());
+
+    ASSERT_TRUE(platform.setCurrentDirectory(folder.path()));
+    char expected[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, expected);
+    EXPECT_EQ(std::string(expected), platform.currentDirectory());
+    EXPECT_EQ(0, _stricmp(folder.path().c_str(), platform.currentDirectory().c_str()));
+
+    EXPECT_FALSE(platform.setCurrentDirectory(folder / "missing"));
+    ASSERT_TRUE(platform.setCurrentDirectory(previous));
+}
+
+// ---- Files -----------------------------------------------------------------------
+
+TEST(Win32PlatformTest, FindsFilesByPatternInAnyCaseAndFlagsFolders) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    writeBinaryFile(folder / "a.jar", "");
+    writeBinaryFile(folder / "B.JAR", "");
+    writeBinaryFile(folder / "c.txt", "");
+    CreateDirectoryA((folder / "d.jar").c_str(), nullptr);
+
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    for (const auto& entry : platform.findFiles(folder / "*.jar")) {
+        (entry.isDirectory ? folders : files).push_back(entry.name);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ((std::vector<std::string>{"B.JAR", "a.jar"}), files);
+    EXPECT_EQ((std::vector<std::string>{"d.jar"}), folders);
+
+    // An exact name finds that one entry, a folder included (the existence test).
+    ASSERT_EQ(1u, platform.findFiles(folder / "c.txt").size());
+    EXPECT_EQ("c.txt", platform.findFiles(folder / "c.txt")[0].name);
+    EXPECT_TRUE(platform.findFiles(folder.path())[0].isDirectory);
+
+    EXPECT_TRUE(platform.findFiles(folder / "*.zip").empty());
+    EXPECT_TRUE(platform.findFiles(folder / "missing\\*.jar").empty());
+}
+
+TEST(Win32PlatformTest, ReadsTextFilesInTextModeWhileOthersHoldThemOpen) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    const std::string path = folder / "launcher.lap";
+    writeBinaryFile(path, "first=1\r\nsecond=2\r\nlone\rcarriage\nlast");
+
+    // Another program has the file open for reading and writing.
+    const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    const auto stream = platform.openTextFile(path);
+    CloseHandle(other);
+    ASSERT_NE(nullptr, stream);
+
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(*stream, line)) lines.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"first=1", "second=2", "lone\rcarriage", "last"}), lines);
+
+    EXPECT_EQ(nullptr, platform.openTextFile(folder / "missing.lap"));
+}
+
+TEST(Win32PlatformTest, AppendsInTextModeAndCreatesTheFile) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    const std::string path = folder / "debug.txt";
+    ASSERT_TRUE(platform.appendToFile(path, "The chosen JVM: x\n"));
+    ASSERT_TRUE(platform.appendToFile(path, "The properties chosen: y\n"));
+    EXPECT_EQ("The chosen JVM: x\r\nThe properties chosen: y\r\n", readBinaryFile(path));
+
+    EXPECT_FALSE(platform.appendToFile(folder / "missing\\debug.txt", "x\n"));
+}
+
+// ---- Environment and text ----------------------------------------------------
+
+TEST(Win32PlatformTest, ReadsEnvironmentVariables) {
+    Win32Platform platform;
+    ASSERT_EQ(0, _putenv_s("CASHVIGIL_TEST_VARIABLE", "C:\\Some Folder"));
+    EXPECT_EQ(std::optional<std::string>("C:\\Some Folder"),
+              platform.environmentVariable("CASHVIGIL_TEST_VARIABLE"));
+    // Names are looked up as Windows does: letters in any case.
+    EXPECT_EQ(std::optional<std::string>("C:\\Some Folder"),
+              platform.environmentVariable("cashvigil_test_variable"));
+    EXPECT_EQ(std::nullopt, platform.environmentVariable("CASHVIGIL_TEST_UNSET_VARIABLE"));
+}
+
+TEST(Win32PlatformTest, ConvertsAnsiTextToUtf16) {
+    Win32Platform platform;
+    EXPECT_EQ(u"", platform.narrowToUtf16(""));
+    EXPECT_EQ(u"com/example/Main -x", platform.narrowToUtf16("com/example/Main -x"));
+
+    struct Case {
+        UINT codePage;
+        const char* ansi;
+        const char16_t* utf16;
+    };
+    const Case cases[] = {
+        {1252, "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
+        {1251, "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8", u"\u041F\u0440\u0438\u0432\u0435\u0442 \u0451"},
+    };
+    bool checked = false;
+    for (const Case& c : cases) {
+        if (GetACP() != c.codePage) continue;
+        EXPECT_EQ(std::u16string(c.utf16), platform.narrowToUtf16(c.ansi)) << c.codePage;
+        checked = true;
+    }
+    if (!checked) GTEST_SKIP() << "no case for ANSI code page " << GetACP();
+}
+
+// ---- Memory -------------------------------------------------------------------
+
+TEST(Win32PlatformTest, ReportsPlausiblePhysicalMemory) {
+    Win32Platform platform;
+    Platform::MemoryStatus status;
+    ASSERT_TRUE(platform.memoryStatus(status));
+    EXPECT_GE(status.totalPhysicalBytes, 64ull << 20);
+    EXPECT_GT(status.availablePhysicalBytes, 0ull);
+    EXPECT_LE(status.availablePhysicalBytes, status.totalPhysicalBytes);
+}
+
+// ---- Dynamic libraries -----------------------------------------------------------
+// How dependencies are found: Win32LibraryLoader_test.cpp.
+
+TEST(Win32PlatformTest, LoadsLibrariesFindsExportsAndUnloads) {
+    Win32Platform platform;
+    RuntimeTree tree;
+    ASSERT_TRUE(tree.complete());
+    {
+        const auto library = platform.loadLibrary(tree.jvmPath());
+        ASSERT_NE(nullptr, library);
+        using Value = int (*)();
+        const auto value = reinterpret_cast<Value>(library->symbol("cvtestValue"));
+        ASSERT_NE(nullptr, value);
+        EXPECT_EQ(43, value());
+        EXPECT_EQ(nullptr, library->symbol("JNI_CreateJavaVM"));
+        EXPECT_NE(nullptr, GetModuleHandleA("cvtest_jvm.dll"));
+    }
+    // Destroying the library unloaded it, and with it its dependency.
+    EXPECT_EQ(nullptr, GetModuleHandleA("cvtest_jvm.dll"));
+    EXPECT_EQ(nullptr, GetModuleHandleA("cvtest_base.dll"));
+
+    EXPECT_EQ(nullptr, platform.loadLibrary(tree / "bin\\server\\jvm.dll"));
+}
+
+// ---- Console control ----------------------------------------------------------
+
+// Events cannot be raised under Wine without a console of its own (see
+// docs/launcher-windows.md); this checks the registration itself.
+bool handleNoConsoleEvent(std::uint32_t) { return false; }
+
+TEST(Win32PlatformTest, AddsAndRemovesTheConsoleControlHandler) {
+    Win32Platform platform;
+    ASSERT_TRUE(platform.setConsoleControlHandler(handleNoConsoleEvent, true));
+    EXPECT_TRUE(platform.setConsoleControlHandler(handleNoConsoleEvent, false));
+    // Removing a handler that is not registered fails.
+    EXPECT_FALSE(platform.setConsoleControlHandler(handleNoConsoleEvent, false));
+}
+
+// ---- Error box ----------------------------------------------------------------
+
+// The probe shows the error box with its own full path as caption, then ends
+// through exitProcess(1). Under a display the test finds the box by its
+// caption (dialog class "#32770"), reads it and presses OK; without one the
+// box cannot be shown and the call returns at once.
+TEST(Win32PlatformTest, ErrorBoxShowsTheTextUnderTheCaptionUntilOkIsPressed) {
+    TemporaryFolder folder;
+    const std::string marker = folder / "exited.txt";
+    const std::string text = "Error in Java launcher. Cannot create Java VM.";
+    const std::string probePath = programFolder() + "\\win32_probe.exe";
+    ChildProcess probe(quoted(probePath) + " errorbox " + quoted(text) + " " + quoted(marker));
+    ASSERT_TRUE(probe.started());
+
+    if (ErrorBox::displayAvailable()) {
+        const ErrorBox box = ErrorBox::pressOk(probePath, probe);
+        ASSERT_TRUE(box.found) << "no box captioned " << probePath;
+        EXPECT_TRUE(box.waitedForUser);
+        EXPECT_EQ(std::vector<std::string>{text}, box.texts);
+        EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(std::vector<int>{IDOK}, box.buttonIds) << "an OK button only";
+    }
+
+    EXPECT_EQ(1, probe.exitCode(kChildTimeoutMs));
+    EXPECT_EQ("exit handlers ran\r\n", readBinaryFile(marker));
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,235 @@
+// launcher.exe end to end: the real program in a folder with its .lap, a test
+// jvm.dll (the scripted FakeJvm) in a runtime tree recorded in the registry.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/ChildProcess.h"
+#include "tests/ErrorBox.h"
+#include "tests/TemporaryFolder.h"
+#include "tests/TestFiles.h"
+
+namespace launcher {
+namespace {
+
+using testing::ChildProcess;
+using testing::ErrorBox;
+using testing::programFolder;
+using testing::quoted;
+using testing::readBinaryFile;
+using testing::TemporaryFolder;
+using testing::writeBinaryFile;
+
+constexpr DWORD kTimeoutMs = 60000;
+constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
+
+// The program and its .lap in <root>\App Folder\bin, a jar in the home's lib
+// folder, a native folder; a JRE at <root>\jre with the test jvm.dll in
+// bin\client and its dependency in bin.
+class LauncherExeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string built = programFolder();
+        const std::string dlls = built + "\\win32-test-dlls\\";
+        for (const std::string& folder :
+             {home(), home() + "\\bin", home() + "\\lib", home() + "\\native", m_root / "jre",
+              m_root / "jre\\bin", m_root / "jre\\bin\\client"}) {
+            CreateDirectoryA(folder.c_str(), nullptr);
+        }
+        ASSERT_TRUE(copy(built + "\\launcher.exe", exe()));
+        ASSERT_TRUE(copy(dlls + "jvm\\jvm.dll", m_root / "jre\\bin\\client\\jvm.dll"));
+        ASSERT_TRUE(copy(dlls + "cvtest_base.dll", m_root / "jre\\bin\\cvtest_base.dll"));
+        writeBinaryFile(home() + "\\lib\\app.jar", "");
+
+        // The registry: the JRE, a newer version without a home, and a JDK
+        // whose home holds no JVM.
+        setHome(std::string(kJreKey) + "\\1.8.0_99", m_root / "jre");
+        createKey(std::string(kJreKey) + "\\1.9.0_1");
+        setHome(std::string(kJdkKey) + "\\1.8.0_120", m_root / "nothing here");
+
+        m_scriptPath = m_root / "jvm-script.txt";
+        m_recordPath = m_root / "jvm-record.txt";
+        SetEnvironmentVariableA("CASHVIGIL_TEST_JVM_SCRIPT", m_scriptPath.c_str());
+        script("");
+    }
+    void TearDown() override {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+        SetEnvironmentVariableA("CASHVIGIL_TEST_JVM_SCRIPT", nullptr);
+    }
+
+    std::string home() const { return m_root / "App Folder"; }
+    std::string exe() const { return home() + "\\bin\\launcher.exe"; }
+    void lap(const std::string& content) const {
+        writeBinaryFile(home() + "\\bin\\launcher.lap", content);
+    }
+    void script(const std::string& lines) const {
+        writeBinaryFile(m_scriptPath, "record=" + m_recordPath + "\n" + lines);
+    }
+
+    // The recorded values of one key, in order.
+    std::vector<std::string> recorded(const std::string& key) const {
+        std::vector<std::string> values;
+        std::ifstream file(m_recordPath);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.compare(0, key.size() + 1, key + "=") == 0) {
+                values.push_back(line.substr(key.size() + 1));
+            }
+        }
+        return values;
+    }
+
+    ChildProcess start(const std::string& arguments) const {
+        return ChildProcess(quoted(exe()) + " " + arguments, m_root.path());
+    }
+
+    // Runs a start that must fail: the box (under a display) shows exactly
+    // this text captioned with the program's path; the exit code is 1.
+    void expectFailure(const std::string& text) const {
+        const ChildProcess launcher = start("");
+        ASSERT_TRUE(launcher.started());
+        if (ErrorBox::displayAvailable()) {
+            const ErrorBox box = ErrorBox::pressOk(exe(), launcher);
+            ASSERT_TRUE(box.found) << "no box for: " << text;
+            EXPECT_EQ(std::vector<std::string>{text}, box.texts);
+            EXPECT_TRUE(box.hasIcon);
+        }
+        EXPECT_EQ(1, launcher.exitCode(kTimeoutMs));
+    }
+
+    static bool copy(const std::string& from, const std::string& to) {
+        return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+    }
+    static void createKey(const std::string& path) {
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr);
+        if (key != nullptr) RegCloseKey(key);
+    }
+    static void setHome(const std::string& path, const std::string& javaHome) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                                 KEY_WRITE, nullptr, &key, nullptr));
+        RegSetValueExA(key, "JavaHome", 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome.c_str()),
+                       static_cast<DWORD>(javaHome.size() + 1));
+        RegCloseKey(key);
+    }
+
+    TemporaryFolder m_root;
+    std::string m_scriptPath;
+    std::string m_recordPath;
+};
+
+TEST_F(LauncherExeTest, StartsTheMainClassOnTheRegisteredJvm) {
+    lap("runova.main.class=com.example.Main\r\n"
+        "runova.classpath.jars.dir=${SELF_HOME}\\lib\r\n"
+        "runova.library.path.dir=${SELF_HOME}\\native\r\n"
+        "runova.memory.max.lower.limit=65536\r\n"
+        "-Dapp.caller=${CALLER_DIR}\r\n"
+        "-Xss1m\r\n"
+        "runova.main.argument=configured\r\n");
+    const ChildProcess launcher = start("one \"\" \"two words\"");
+    ASSERT_TRUE(launcher.started());
+    ASSERT_EQ(0, launcher.exitCode(kTimeoutMs));
+
+    EXPECT_EQ(std::vector<std::string>{"1"}, recorded("created"));
+    EXPECT_EQ(std::vector<std::string>{"10002"}, recorded("version"));
+    EXPECT_EQ(std::vector<std::string>{"0"}, recorded("ignoreUnrecognized"));
+    EXPECT_EQ((std::vector<std::string>{
+                  "-Xss1m",
+                  "-Dapp.caller=" + m_root.path(),
+                  "-Xmx65536k",
+                  "-Djava.class.path=;" + home() + "\\lib\\app.jar",
+                  "-Djava.library.path=;" + home() + "\\native",
+              }),
+              recorded("option"));
+    ASSERT_FALSE(recorded("findClass").empty());
+    EXPECT_EQ("com/example/Main", recorded("findClass")[0]);
+    EXPECT_EQ(std::vector<std::string>{"main([Ljava/lang/String;)V"}, recorded("method"));
+    EXPECT_EQ((std::vector<std::string>{"one", "two words", "configured"}), recorded("argument"));
+    EXPECT_EQ(std::vector<std::string>{"1"}, recorded("mainCalls"));
+    EXPECT_EQ(std::vector<std::string>{"1"}, recorded("destroys"));
+}
+
+TEST_F(LauncherExeTest, SecondCopyEndsAtOnceWithoutABox) {
+    lap("runova.main.class=com.example.Main\r\n");
+    script("mainBlocks=1\n");
+    const ChildProcess first = start("");
+    ASSERT_TRUE(first.started());
+    bool mainRunning = false;
+    for (int attempt = 0; attempt < 600 && !mainRunning && first.running(); ++attempt) {
+        mainRunning = GetFileAttributesA((m_recordPath + ".main").c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!mainRunning) Sleep(50);
+    }
+    ASSERT_TRUE(mainRunning) << "the first launcher never reached main";
+
+    const ChildProcess second = start("");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(1, second.exitCode(kTimeoutMs));
+    EXPECT_EQ(nullptr, FindWindowA("#32770", exe().c_str()));
+    EXPECT_TRUE(first.running());
+}  // the first launcher is ended with the test
+
+TEST_F(LauncherExeTest, MissingConfigurationShowsTheDefaultText) {
+    expectFailure("Error in Java launcher.");
+}
+
+TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
+    const std::string errorLines =
+        "runova.error.default.text=Start failed.\r\nrunova.error.show.detail=yes\r\n";
+
+    lap(errorLines + "runova.main.class=com.example.Main\r\n");
+    script("mainClass=missing\n");
+    expectFailure("Start failed. Error occurred while attempting to find Java class com/example/Main");
+
+    lap(errorLines + "runova.main.class=com.example.Main\r\nrunova.min.java.version=1.9\r\n");
+    expectFailure("Start failed. No acceptable JVMs were found.");
+
+    // A library that is no JVM: it lacks JNI_CreateJavaVM.
+    CreateDirectoryA((m_root / "not a jvm").c_str(), nullptr);
+    CreateDirectoryA((m_root / "not a jvm\\bin").c_str(), nullptr);
+    CreateDirectoryA((m_root / "not a jvm\\bin\\client").c_str(), nullptr);
+    ASSERT_TRUE(copy(programFolder() + "\\win32-test-dlls\\cvtest_base.dll",
+                     m_root / "not a jvm\\bin\\client\\jvm.dll"));
+    lap(errorLines + "runova.main.class=com.example.Main\r\nrunova.java.home.path=" +
+        (m_root / "not a jvm") + "\r\n");
+    expectFailure("Start failed. Error while launching program with JVM.");
+
+    lap("runova.error.default.text=Start failed.\r\nrunova.main.class=com.example.Main\r\n");
+    script("mainThrows=1\n");
+    expectFailure("Start failed.");
+}
+
+// Wine takes the ANSI code page from the locale; the test is run a second
+// time under LC_ALL=ru_RU.UTF-8, which gives code page 1251.
+TEST_F(LauncherExeTest, CyrillicHomeAndArgumentsUnderACyrillicCodePage) {
+    if (GetACP() != 1251) GTEST_SKIP() << "needs the ANSI code page 1251, not " << GetACP();
+    const std::string cyrillicHome = m_root / "\xCF\xF0\xE8\xEB\xEE\xE6\xE5\xED\xE8\xE5";
+    for (const std::string& folder : {cyrillicHome, cyrillicHome + "\\bin", cyrillicHome + "\\lib"}) {
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+    }
+    const std::string cyrillicExe = cyrillicHome + "\\bin\\launcher.exe";
+    ASSERT_TRUE(copy(exe(), cyrillicExe));
+    writeBinaryFile(cyrillicHome + "\\lib\\app.jar", "");
+    writeBinaryFile(cyrillicHome + "\\bin\\launcher.lap",
+                    "runova.main.class=com.example.Main\r\n"
+                    "runova.classpath.jars.dir=${SELF_HOME}\\lib\r\n"
+                    "runova.main.argument=\xE4\xE0\r\n");
+
+    const ChildProcess launcher(quoted(cyrillicExe) + " \xEF\xF0\xE8\xE2\xE5\xF2", m_root.path());
+    ASSERT_TRUE(launcher.started());
+    ASSERT_EQ(0, launcher.exitCode(kTimeoutMs));
+    EXPECT_EQ(std::vector<std::string>{"-Djava.class.path=;" + cyrillicHome + "\\lib\\app.jar"},
+              recorded("option"));
+    // Java receives the same characters: the arguments as UTF-8 here.
+    EXPECT_EQ((std::vector<std::string>{"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                        "\xD0\xB4\xD0\xB0"}),
+              recorded("argument"));
+}
+
+}  // namespace
+}  // namespace launcher

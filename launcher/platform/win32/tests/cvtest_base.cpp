@@ -1,0 +1,2 @@
+// Stands for a DLL of a runtime's bin folder.
+extern "C" __declspec(dllexport) int cvtestBaseValue() { return 42; }

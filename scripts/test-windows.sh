@@ -1,0 +1,106 @@
+#!/bin/sh
+# Builds the Windows launcher and runs the Windows tests under Wine:
+#   build-win32/  the product: launcher.exe for 32-bit x86 (mingw-w64 i686),
+#                 checked to be a PE32 windowed program that imports only
+#                 Windows' own DLLs; the tests are built too (they cannot run
+#                 under 64-bit Wine), which keeps the code width-clean;
+#   build-win64/  the same sources built for x86-64, whose tests (the Windows
+#                 backend's and the core's) run under 64-bit Wine in a private
+#                 prefix (build-win64/wineprefix), with Xvfb as display.
+# Installs nothing: scripts/install-deps.sh --windows does (run-tests.sh runs
+# it first). Every step has a time limit; the wine server and Xvfb are shut
+# down at the end, on failure too.
+#   CASHVIGIL_JOBS  parallel build jobs (default: the number of processors)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=${CASHVIGIL_JOBS:-$(nproc)}
+
+step() { printf '\n==== %s\n' "$*"; }
+fail() { printf 'test-windows.sh: %s\n' "$*" >&2; exit 1; }
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] || wine=$(command -v wine64 || true)
+[ -n "$wine" ] && [ -x "$wine" ] || fail "64-bit Wine not found (scripts/install-deps.sh --windows)"
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || fail "wineserver not found"
+
+# ---- 1. The product: 32-bit launcher.exe ------------------------------------
+step "Windows launcher, 32-bit (build-win32/)"
+timeout 600 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
+timeout 1800 cmake --build build-win32 -j "$jobs"
+
+exe=build-win32/bin/launcher.exe
+if [ -f "$exe" ]; then
+  dump=$(i686-w64-mingw32-objdump -p "$exe")
+  printf '%s\n' "$dump" | grep -E '^(Magic|Subsystem)|DLL Name:'
+  printf '%s\n' "$dump" | grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)$' || fail "$exe is not PE32"
+  printf '%s\n' "$dump" | grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)$' \
+    || fail "$exe is not a windowed program"
+  for dll in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    case $(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]') in
+      kernel32.dll|user32.dll|advapi32.dll|msvcrt.dll) ;;
+      *) fail "$exe imports $dll, which is not a Windows system DLL" ;;
+    esac
+  done
+  echo "$exe: PE32, windowed, system DLLs only"
+else
+  echo "launcher.exe not built: the core's entry point is not there yet"
+fi
+
+# ---- 2. The tests, built for x86-64 and run under 64-bit Wine ---------------
+step "Windows tests under Wine (build-win64/)"
+export WINEPREFIX="$root/build-win64/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+xvfb_pid=""
+cleanup() {
+  # Ends the programs of this prefix and its server, then the display.
+  timeout 30 "$wineserver" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+timeout 600 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+  -DCASHVIGIL_WERROR=ON \
+  "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
+timeout 1800 cmake --build build-win64 -j "$jobs"
+
+# A display for the tests that show and press the error box. Without one the
+# box returns at once and those tests check only that.
+unset DISPLAY
+if command -v Xvfb >/dev/null 2>&1; then
+  for n in 90 91 92 93 94 95 96 97 98 99; do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    waited=0
+    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $waited -lt 100 ] && kill -0 "$xvfb_pid" 2>/dev/null; do
+      sleep 0.1; waited=$((waited + 1))
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
+    kill "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
+  done
+fi
+echo "display: ${DISPLAY:-none}"
+
+# The wine server must run before ctest: one started inside a test inherits
+# ctest's output pipe, and ctest then waits for it forever.
+# A server left running on this prefix (a run by hand) is replaced.
+mkdir -p "$WINEPREFIX"
+timeout 30 "$wineserver" -k >/dev/null 2>&1 </dev/null || true
+timeout 30 "$wineserver" -w >/dev/null 2>&1 </dev/null || true
+timeout 30 "$wineserver" -p >/dev/null 2>&1 </dev/null || fail "wineserver did not start"
+# Creating the prefix (or booting an existing one) also starts Wine's own
+# background programs, which must not inherit ctest's pipes either.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then boot=-i; else boot=; fi
+timeout 300 "$wine" wineboot $boot >/dev/null 2>&1 </dev/null || fail "the Wine prefix could not be booted"
+
+timeout 1800 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$jobs"
+step "Windows tests passed"
