@@ -67,6 +67,8 @@ char Win32Platform::pathSeparator() const { return '\\'; }
 
 char Win32Platform::pathListSeparator() const { return ';'; }
 
+bool Win32Platform::caseInsensitiveFileNames() const { return true; }
+
 std::string Win32Platform::jvmLibraryName() const { return "jvm.dll"; }
 
 std::string Win32Platform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {

@@ -15,6 +15,7 @@ public:
 
     char pathSeparator() const override;
     char pathListSeparator() const override;
+    bool caseInsensitiveFileNames() const override;
     std::string jvmLibraryName() const override;
     std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
     std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
