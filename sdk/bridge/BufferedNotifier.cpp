@@ -1,0 +1,225 @@
+#include "BufferedNotifier.h"
+
+#include "MR_End.h"
+#include "MR_Flush.h"
+#include "MR_IsDbConnected.h"
+#include "MR_ScheduleUpdate.h"
+
+#include "AceFuture.h"
+#include <ace/Guard_T.h>
+#include <ace/OS_NS_sys_time.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// ACE_Activation_Queue::enqueue counts every request as sizeof(ACE_Method_Request)
+// bytes (the static type it is given), whatever the request's own size: 8 on a
+// 32-bit build, 16 on a 64-bit one. The marks are set in that unit, so the
+// bound is the same number of requests on every build.
+constexpr std::size_t kQueueBytes = BufferedNotifier::kMaxQueuedRequests * sizeof(ACE_Method_Request);
+
+const ACE_Time_Value kDeliveryDelay(1);
+const ACE_Time_Value kQuestionLimit(3);
+
+}  // namespace
+
+BufferedNotifier::BufferedNotifier()
+{
+    ACE_Message_Queue<ACE_SYNCH>& queue = *m_requests.queue();
+    queue.high_water_mark(kQueueBytes);
+    // A blocked caller resumes as soon as the worker has taken one request,
+    // not only when the queue has drained down to ACE's default low mark.
+    queue.low_water_mark(kQueueBytes);
+
+    if (activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1) == -1) {
+        throw std::runtime_error("Cannot start the notifier's worker thread.");
+    }
+}
+
+BufferedNotifier::~BufferedNotifier()
+{
+    if (!Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_End))) {
+        // No memory for the end request: a deactivated queue ends the loop too.
+        m_requests.queue()->deactivate();
+    }
+    wait();
+
+    // The worker is gone; what it left is dropped without reaching the engine.
+    if (m_timerHandle != -1) {
+        m_timers.cancel(m_timerHandle, nullptr, 1);
+        m_timerHandle = -1;
+    }
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        m_pendingLogs.clear();
+        m_pendingChannels.clear();
+        m_pendingUis.clear();
+    }
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    while (ACE_Method_Request* const left = m_requests.dequeue(&now)) {
+        delete left;
+    }
+}
+
+void BufferedNotifier::SetEngine(Orvane::Application* const engine)
+{
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_engineLock);
+        m_engine = engine;
+    }
+    // Announcements made before there was an engine still get delivered.
+    if (engine != nullptr && HasPending()) {
+        Enqueue(std::make_unique<MR_ScheduleUpdate>(*this));
+    }
+}
+
+void BufferedNotifier::UpdateChannel(const icu::UnicodeString& identifier)
+{
+    Announce(m_pendingChannels, identifier);
+}
+
+void BufferedNotifier::UpdateLog(const icu::UnicodeString& identifier)
+{
+    Announce(m_pendingLogs, identifier);
+}
+
+void BufferedNotifier::UpdateUi(const icu::UnicodeString& identifier)
+{
+    Announce(m_pendingUis, identifier);
+}
+
+bool BufferedNotifier::IsDbConnected(const icu::UnicodeString& logIdentifier)
+{
+    const ACE_Future<bool> result;
+    Enqueue(std::make_unique<MR_Flush>(*this));
+    Enqueue(std::make_unique<MR_IsDbConnected>(*this, logIdentifier, result));
+
+    bool answer = false;
+    ACE_Time_Value deadline = ACE_OS::gettimeofday() + kQuestionLimit;
+    if (result.get(answer, &deadline) != 0) {
+        return false;
+    }
+    return answer;
+}
+
+void BufferedNotifier::SetUiValues(std::int32_t /*first*/, std::int32_t /*second*/) {}
+
+std::int32_t BufferedNotifier::GetState()
+{
+    return 0;
+}
+
+std::size_t BufferedNotifier::QueuedRequests() const
+{
+    return m_requests.method_count();
+}
+
+void BufferedNotifier::RearmTimer()
+{
+    if (m_timerHandle != -1) {
+        m_timers.cancel(m_timerHandle, nullptr, 1);  // 1: no handle_close
+    }
+    m_timerHandle = -1;
+    m_timerHandle = m_timers.schedule(this, nullptr, m_timers.gettimeofday() + kDeliveryDelay);
+}
+
+void BufferedNotifier::Deliver()
+{
+    ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
+    if (m_engine == nullptr) {
+        return;  // kept until there is an engine
+    }
+    ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+    try {
+        for (const icu::UnicodeString& identifier : m_pendingLogs) {
+            m_engine->UpdateLog(identifier);
+        }
+        for (const icu::UnicodeString& identifier : m_pendingChannels) {
+            m_engine->UpdateChannel(identifier);
+        }
+        for (const icu::UnicodeString& identifier : m_pendingUis) {
+            m_engine->UpdateUi(identifier);
+        }
+    } catch (...) {
+        // NotConnectedException and the like: the rest of this pass is lost.
+        // Anything else is treated alike so the worker keeps running.
+    }
+    m_pendingLogs.clear();
+    m_pendingChannels.clear();
+    m_pendingUis.clear();
+}
+
+bool BufferedNotifier::AskDbConnected(const icu::UnicodeString& logIdentifier)
+{
+    ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
+    return m_engine != nullptr && m_engine->IsDbConnected(logIdentifier);
+}
+
+int BufferedNotifier::svc()
+{
+    ACE_Time_Value deadline;
+    ACE_Time_Value* wait = nullptr;  // unlimited
+    for (;;) {
+        const std::unique_ptr<ACE_Method_Request> request(m_requests.dequeue(wait));
+        if (!m_timers.is_empty()) {
+            m_timers.expire();  // a due timer runs before the request that woke us
+        }
+        if (request) {
+            int result = 0;
+            try {
+                result = request->call();
+            } catch (...) {
+                result = 0;  // a failed request must not end the worker
+            }
+            if (result == -1) {
+                return 0;
+            }
+        } else if (m_requests.queue()->deactivated()) {
+            return 0;
+        }
+        if (m_timers.is_empty()) {
+            wait = nullptr;
+        } else {
+            deadline = m_timers.earliest_time();
+            wait = &deadline;
+        }
+    }
+}
+
+int BufferedNotifier::handle_timeout(const ACE_Time_Value& /*now*/, const void* /*act*/)
+{
+    m_timerHandle = -1;  // fired: no longer in the queue
+    Deliver();
+    return 0;
+}
+
+int BufferedNotifier::handle_close(ACE_HANDLE /*handle*/, ACE_Reactor_Mask /*mask*/)
+{
+    return 0;
+}
+
+void BufferedNotifier::Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier)
+{
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        pending.insert(identifier);
+    }
+    Enqueue(std::make_unique<MR_ScheduleUpdate>(*this));
+}
+
+bool BufferedNotifier::Enqueue(std::unique_ptr<ACE_Method_Request> request)
+{
+    if (!request || m_requests.enqueue(request.get()) == -1) {
+        return false;  // lost; a question then answers false after its wait
+    }
+    request.release();  // the queue owns it until the worker takes it
+    return true;
+}
+
+bool BufferedNotifier::HasPending() const
+{
+    ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+    return !m_pendingLogs.empty() || !m_pendingChannels.empty() || !m_pendingUis.empty();
+}

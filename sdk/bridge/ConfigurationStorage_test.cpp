@@ -1,0 +1,296 @@
+#include "ConfigurationStorage.h"
+
+#include "BufferedNotifier.h"
+#include "ScriptedEngine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Kind = ScriptedEngine::Kind;
+
+namespace {
+
+const icu::UnicodeString kLog("theOnlyLog");
+const icu::UnicodeString kUi("theOnlyUi");
+
+Orvane::ChannelConfiguration Channel(const icu::UnicodeString& identifier, const icu::UnicodeString& source = "")
+{
+    Orvane::ChannelConfiguration record;
+    record.identifier = identifier;
+    record.name = identifier;
+    record.logIdentifier = kLog;
+    record.posSource = source;
+    record.changeEvents = {"SaleProductPriceEditEvent", "SaleDiscountApplyEvent"};
+    return record;
+}
+
+std::vector<std::string> Utf8(const std::list<icu::UnicodeString>& texts)
+{
+    std::vector<std::string> result;
+    for (const icu::UnicodeString& text : texts) {
+        std::string utf8;
+        result.push_back(text.toUTF8String(utf8));
+    }
+    return result;
+}
+
+class ConfigurationStorageTest : public ::testing::Test {
+protected:
+    ConfigurationStorageTest() { notifier.SetEngine(&engine); }
+    ~ConfigurationStorageTest() override { notifier.SetEngine(nullptr); }
+
+    void Flush() { notifier.IsDbConnected(kLog); }
+
+    ScriptedEngine engine;
+    BufferedNotifier notifier;
+    ConfigurationStorage storage{&notifier};
+};
+
+class RecordingListener final : public PosApplicationListener {
+public:
+    explicit RecordingListener(std::vector<std::string>& journal, std::string name)
+        : m_journal(journal), m_name(std::move(name))
+    {
+    }
+    void Notify(const std::string& text, std::int32_t value) override
+    {
+        m_journal.push_back(m_name + ":" + text + ":" + std::to_string(value));
+        if (m_then) {
+            m_then();
+        }
+    }
+    void Then(std::function<void()> action) { m_then = std::move(action); }
+
+private:
+    std::vector<std::string>& m_journal;
+    std::string m_name;
+    std::function<void()> m_then;
+};
+
+TEST(ConfigurationStorageCreation, NullNotifierIsABogusApplication)
+{
+    try {
+        ConfigurationStorage storage(nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ("Bogus application instance.", error.what());
+    }
+}
+
+TEST_F(ConfigurationStorageTest, UnknownIdentifiersThrowTheEngineException)
+{
+    storage.SetChannel("desk-1", Channel("desk-1"));
+    storage.SetUi(kUi, Orvane::UiConfiguration());
+    EXPECT_THROW(storage.GetChannelConfiguration("desk-2"), Orvane::UnknownIdentifierException);
+    EXPECT_THROW(storage.GetLogConfiguration(kLog), Orvane::UnknownIdentifierException);  // no log settings yet
+    EXPECT_THROW(storage.GetUiConfiguration("theOtherUi"), Orvane::UnknownIdentifierException);
+    try {
+        storage.GetChannelConfiguration("DESK-1");
+        FAIL() << "no exception";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ("Unknown identifier was specified.", error.what());
+    }
+    // The lock was released on the way out.
+    EXPECT_EQ(icu::UnicodeString("desk-1"), storage.GetChannelConfiguration("desk-1").identifier);
+}
+
+TEST_F(ConfigurationStorageTest, EveryStoreReplacesAndIsAnnouncedEvenWhenUnchanged)
+{
+    storage.SetChannel("desk-1", Channel("desk-1", "COM1"));
+    Flush();
+    storage.SetChannel("desk-1", Channel("desk-1", "COM1"));
+    Flush();
+    storage.SetChannel("desk-1", Channel("desk-1", "COM2"));
+    Orvane::LogConfiguration log;
+    log.identifier = kLog;
+    log.dbPort = 5432;
+    storage.SetLog(kLog, log);
+    storage.SetUi(kUi, Orvane::UiConfiguration());
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1", "C:desk-1", "L:theOnlyLog", "C:desk-1", "U:theOnlyUi"));
+    EXPECT_EQ(icu::UnicodeString("COM2"), storage.GetChannelConfiguration("desk-1").posSource);
+    EXPECT_EQ(5432, storage.GetLogConfiguration(kLog).dbPort);
+}
+
+TEST_F(ConfigurationStorageTest, RemoveChannelErasesQuietly)
+{
+    storage.SetChannel("desk-1", Channel("desk-1"));
+    storage.SetChannel("desk-2", Channel("desk-2"));
+    Flush();
+    storage.RemoveChannel("desk-1");
+    storage.RemoveChannel("never-stored");
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1", "C:desk-2"));
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-2"));
+    EXPECT_THROW(storage.GetChannelConfiguration("desk-1"), Orvane::UnknownIdentifierException);
+}
+
+TEST_F(ConfigurationStorageTest, ListsAreInCodeUnitOrder)
+{
+    EXPECT_THAT(storage.ListChannels(), IsEmpty());
+    EXPECT_THAT(storage.ListLogs(), IsEmpty());
+    EXPECT_THAT(storage.ListUis(), IsEmpty());
+    for (const char* id : {"b", "a", "B", "a"}) {
+        storage.SetChannel(id, Channel(id));
+    }
+    storage.SetLog(kLog, Orvane::LogConfiguration());
+    storage.SetUi(kUi, Orvane::UiConfiguration());
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("B", "a", "b"));
+    EXPECT_THAT(Utf8(storage.ListLogs()), ElementsAre("theOnlyLog"));
+    EXPECT_THAT(Utf8(storage.ListUis()), ElementsAre("theOnlyUi"));
+}
+
+TEST_F(ConfigurationStorageTest, ReadsAreSnapshots)
+{
+    Orvane::UiConfiguration ui;
+    ui.identifier = kUi;
+    ui.left = 67;
+    Orvane::UiChannelEntry entry;
+    entry.identifier = "desk-1";
+    ui.channels.push_back(entry);
+    storage.SetUi(kUi, ui);
+
+    const Orvane::UiConfiguration before = storage.GetUiConfiguration(kUi);
+    ui.left = 1;
+    ui.channels.clear();
+    storage.SetUi(kUi, ui);
+    EXPECT_EQ(67, before.left);
+    ASSERT_EQ(1u, before.channels.size());
+    EXPECT_EQ(icu::UnicodeString("desk-1"), before.channels.front().identifier);
+    EXPECT_THAT(storage.GetUiConfiguration(kUi).channels, IsEmpty());
+}
+
+TEST_F(ConfigurationStorageTest, ReportCallsEveryListenerInOrderWithAnEmptyText)
+{
+    storage.Report(5);  // no listeners: nothing happens
+    std::vector<std::string> journal;
+    RecordingListener first(journal, "first");
+    RecordingListener second(journal, "second");
+    storage.AddListener(&first);
+    storage.AddListener(&second);
+    storage.AddListener(&first);
+    storage.Report(7);
+    EXPECT_THAT(journal, ElementsAre("first::7", "second::7", "first::7"));
+
+    journal.clear();
+    storage.RemoveListener(&first);
+    storage.RemoveListener(nullptr);  // never added
+    storage.Report(-1);
+    EXPECT_THAT(journal, ElementsAre("second::-1", "first::-1"));
+}
+
+TEST_F(ConfigurationStorageTest, ListenersMayChangeTheListFromInsideReport)
+{
+    std::vector<std::string> journal;
+    RecordingListener adder(journal, "adder");
+    RecordingListener remover(journal, "remover");
+    RecordingListener removed(journal, "removed");
+    RecordingListener added(journal, "added");
+    adder.Then([&] { storage.AddListener(&added); });
+    remover.Then([&] {
+        storage.RemoveListener(&remover);
+        storage.RemoveListener(&removed);
+    });
+    storage.AddListener(&adder);
+    storage.AddListener(&remover);
+    storage.AddListener(&removed);
+
+    storage.Report(1);  // added joins for the next report; removed is skipped at once
+    EXPECT_THAT(journal, ElementsAre("adder::1", "remover::1"));
+
+    journal.clear();
+    adder.Then(nullptr);
+    storage.Report(2);
+    EXPECT_THAT(journal, ElementsAre("adder::2", "added::2"));
+}
+
+TEST_F(ConfigurationStorageTest, EngineReadsAreSafeInsideUpdatesAndNothingIsLost)
+{
+    // Host threads store channel records without pause while the engine reads
+    // the announced record inside every update and a host keeps flushing, so
+    // deliveries run under the notifier's lock while stores go on.
+    constexpr int kHosts = 3;
+    constexpr int kChannelsPerHost = 8;
+    std::mutex readMutex;
+    std::map<std::string, std::string> lastRead;  // identifier -> posSource read
+    std::atomic<long> reads{0};
+    engine.SetHook([&](Kind kind, const icu::UnicodeString& id) {
+        if (kind != Kind::Channel) {
+            return;
+        }
+        const Orvane::ChannelConfiguration record = storage.GetChannelConfiguration(id);
+        storage.ListChannels();
+        std::string key;
+        std::string source;
+        id.toUTF8String(key);
+        record.posSource.toUTF8String(source);
+        const std::lock_guard<std::mutex> guard(readMutex);
+        lastRead[key] = source;
+        ++reads;
+    });
+
+    std::atomic<bool> stop{false};
+    std::vector<std::map<std::string, std::string>> lastStored(kHosts);
+    std::vector<std::thread> hosts;
+    for (int h = 0; h < kHosts; ++h) {
+        hosts.emplace_back([&, h] {
+            for (long n = 0; !stop.load(); ++n) {
+                const std::string id = "h" + std::to_string(h) + "-c" + std::to_string(n % kChannelsPerHost);
+                const std::string source = "COM" + std::to_string(n);
+                storage.SetChannel(id.c_str(), Channel(id.c_str(), source.c_str()));
+                lastStored[static_cast<std::size_t>(h)][id] = source;
+            }
+        });
+    }
+    std::thread flusher([&] {
+        while (!stop.load()) {
+            Flush();
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+
+    // Watchdog: a deadlock fails here instead of hanging the run.
+    auto run = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(3s);
+        stop = true;
+        for (std::thread& host : hosts) {
+            host.join();
+        }
+        flusher.join();
+        Flush();
+    });
+    if (run.wait_for(60s) != std::future_status::ready) {
+        std::fprintf(stderr, "deadlock: host stores and engine reads stopped moving\n");
+        std::abort();  // the threads cannot be unwound
+    }
+    run.get();
+
+    EXPECT_GT(reads.load(), 10);
+    const std::lock_guard<std::mutex> guard(readMutex);
+    for (const auto& stored : lastStored) {
+        ASSERT_EQ(static_cast<std::size_t>(kChannelsPerHost), stored.size());
+        for (const auto& [id, source] : stored) {
+            ASSERT_EQ(1u, lastRead.count(id)) << id;
+            EXPECT_EQ(source, lastRead[id]) << id;
+        }
+    }
+}
+
+}  // namespace

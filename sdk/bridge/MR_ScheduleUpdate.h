@@ -1,0 +1,18 @@
+#ifndef CASHVIGIL_MR_SCHEDULE_UPDATE_H
+#define CASHVIGIL_MR_SCHEDULE_UPDATE_H
+
+#include <ace/Method_Request.h>
+
+class BufferedNotifier;
+
+// Re-arms the notifier's one-shot delivery timer for one second from now.
+class MR_ScheduleUpdate : public ACE_Method_Request {
+public:
+    explicit MR_ScheduleUpdate(BufferedNotifier& notifier);
+    int call() override;  // 0
+
+private:
+    BufferedNotifier& m_notifier;
+};
+
+#endif  // CASHVIGIL_MR_SCHEDULE_UPDATE_H
