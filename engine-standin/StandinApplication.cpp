@@ -1,6 +1,9 @@
 #include "StandinApplication.h"
 
-StandinApplication::StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer) : m_configurer(configurer) {}
+StandinApplication::StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer)
+    : m_configurer(configurer), m_replay(*this, configurer)
+{
+}
 
 void StandinApplication::UpdateChannel(const icu::UnicodeString& identifier)
 {
@@ -18,6 +21,7 @@ void StandinApplication::UpdateChannel(const icu::UnicodeString& identifier)
     if (camera != nullptr) {
         camera->Reset();
     }
+    m_replay.ChannelUpdated(identifier);
 }
 
 void StandinApplication::UpdateLog(const icu::UnicodeString& identifier)

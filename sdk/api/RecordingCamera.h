@@ -5,6 +5,8 @@
 
 #include "cashvigil_sdk.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,8 +15,18 @@ class CallJournal {
 public:
     void Add(std::string entry)
     {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_entries.push_back(std::move(entry));
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_entries.push_back(std::move(entry));
+        }
+        m_added.notify_all();
+    }
+    // Waits until `done(entries)` holds; false when `limit` passed first.
+    template <typename Predicate>
+    bool WaitUntil(Predicate done, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_added.wait_for(lock, limit, [&] { return done(m_entries); });
     }
     std::vector<std::string> Entries() const
     {
@@ -31,6 +43,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_added;
     std::vector<std::string> m_entries;
 };
 
