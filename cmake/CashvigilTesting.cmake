@@ -1,4 +1,5 @@
-# cashvigil_add_gtest(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [LABELS <labels...>])
+# cashvigil_add_gtest(NAME <name> SOURCES <files...> [LIBRARIES <targets...>] [LABELS <labels...>]
+#                     [ENVIRONMENT <VAR=value...>])
 #
 # Builds one GoogleTest program into bin/ and registers it with CTest. Natively
 # every test case becomes its own CTest test; when cross-compiling (the Windows
@@ -24,7 +25,7 @@ function(cashvigil_add_gtest)
   if(NOT CASHVIGIL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   cashvigil_target_options(${ARG_NAME})
@@ -33,8 +34,11 @@ function(cashvigil_add_gtest)
     if(ARG_LABELS)
       set_tests_properties(${ARG_NAME} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
   else()
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${ARG_LABELS}")
+                         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()
