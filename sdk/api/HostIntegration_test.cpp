@@ -111,6 +111,37 @@ TEST_P(HostIntegrationTest, AChangeTravelsFromTheHostToItsCamera)
     app->RemoveChannel(channel);
 }
 
+// Deleting the application while the engine is busy sending to a camera: the
+// engine is shut down (its replay thread joined) before anything it calls is
+// freed, and nothing reaches the camera afterwards (the camera is destroyed
+// right after the deletion; AddressSanitizer would report a late call).
+TEST_P(HostIntegrationTest, DeletingTheApplicationMidReplayEndsTheEngineFirst)
+{
+    std::string lines;
+    for (int i = 0; i < 500; ++i) {
+        lines += "line " + std::to_string(i) + " SaleCancelEvent\n";
+    }
+    const TempFile receipt(lines);
+    CallJournal journal;
+    auto camera = std::make_unique<RecordingCamera>(journal, "cam");
+    RecordingListener listener(journal, "listener");
+
+    std::unique_ptr<PosApplication> app(CreatePosApplication(GetParam()));
+    PosChannel* const channel = app->GetChannel("busy");
+    SubscribeVidarraCamera(camera.get(), channel);
+    app->AddListener(&listener);
+    channel->SetPosSource(receipt.path);
+    channel->SetEnabled(true);
+    ASSERT_TRUE(journal.WaitUntil(
+        [](const std::vector<std::string>& entries) { return Matching(entries, "cam:text:").size() >= 3; }, 10s));
+
+    app.reset();  // the camera is still subscribed: the library must not call it any more
+    const std::size_t seen = journal.Entries().size();
+    camera.reset();
+    EXPECT_LT(seen, 4u * 500u);  // the replay was cut short
+    EXPECT_EQ(seen, journal.Entries().size());
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherArgument, HostIntegrationTest, ::testing::Values(short{0}, short{1}));
 
 }  // namespace
