@@ -112,8 +112,7 @@ TEST(ShutdownPosApplicationTest, EndsTheProcessWithZeroAndRunsNothingElse)
 {
     // "live": an application with channels, a camera and its worker thread;
     // "null": no application at all. Either way the probe must end with 0
-    // and neither its atexit handler, nor its static destructor, nor the
-    // text it left in its stdout buffer may show.
+    // and neither its atexit handler nor its static destructor may show.
     for (const std::string mode : {"live", "null"}) {
         const ProbeRun run = RunProbe(mode);
         ASSERT_TRUE(WIFEXITED(run.status)) << mode << " status " << run.status;

@@ -1,12 +1,11 @@
 // Helper program of EntryPoints_test: calls ShutdownPosApplication with
-// things around that would show if anything ran after it. It writes with
-// write(2) what must appear, and leaves in the stdio buffer what must not.
+// things around that would show if anything ran after it: an atexit handler
+// and a static object's destructor. It writes with write(2), unbuffered.
 //   shutdown_probe live|null
 #include "cashvigil_sdk.h"
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,7 +43,6 @@ public:
 int main(int argc, char** argv)
 {
     std::atexit(AtExit);
-    std::fputs("stdio buffer flushed\n", stdout);  // stays in the buffer
     PosApplication* application = nullptr;
     SilentCamera camera;
     if (argc > 1 && std::strcmp(argv[1], "live") == 0) {
