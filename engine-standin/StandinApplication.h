@@ -12,6 +12,11 @@
 
 // Thread-safe: updates arrive on the notifier's worker, questions and drive
 // calls on any thread. Manipulators are called without the stand-in's lock.
+//
+// Jobs that play a channel's output (a replay of a text file, say) run on
+// threads of their own, owned and joined by this object, and use the drive
+// operations below; UpdateChannel, which sees every new channel record, is
+// where such a job is started or restarted.
 class StandinApplication final : public Orvane::Application {
 public:
     explicit StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer);

@@ -143,6 +143,24 @@ TEST_F(BufferedNotifierTest, SlowAnswerGivesFalseAfterThreeSecondsAndDoesNoHarm)
     EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
 }
 
+TEST_F(BufferedNotifierTest, FailingQuestionAnswersFalseAndTheWorkerGoesOn)
+{
+    engine.SetAnswer(true);
+    engine.SetHook([](Kind kind, const icu::UnicodeString&) {
+        if (kind == Kind::Question) {
+            throw Orvane::NotConnectedException();
+        }
+    });
+    const Clock::time_point asked = Clock::now();
+    EXPECT_FALSE(notifier->IsDbConnected(kLog));
+    EXPECT_LT(Clock::now() - asked, 2500ms);  // answered, not timed out
+
+    engine.SetHook(nullptr);
+    notifier->UpdateChannel("desk-1");
+    EXPECT_TRUE(notifier->IsDbConnected(kLog));
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
+}
+
 TEST_F(BufferedNotifierTest, AnswersOfItsOwnAsAnApplication)
 {
     notifier->SetUiValues(1, 2);
