@@ -128,6 +128,38 @@ void ReplayJob::ChannelUpdated(const icu::UnicodeString& identifier)
     m_replays[identifier] = std::move(replay);
 }
 
+void ReplayJob::TraceLogUpdate(const icu::UnicodeString& identifier) const
+{
+    if (!m_trace) {
+        return;
+    }
+    try {
+        const Orvane::LogConfiguration log = m_configurer.GetLogConfiguration(identifier);
+        Trace("read log \"" + Utf8(identifier) + "\": database " + Utf8(log.dbServer) + ":" +
+              std::to_string(log.dbPort) + "/" + Utf8(log.dbName) + ", option " + std::to_string(log.logOption));
+    } catch (const Orvane::UnknownIdentifierException&) {
+        Trace("log \"" + Utf8(identifier) + "\" is gone");
+    }
+}
+
+void ReplayJob::TraceUiUpdate(const icu::UnicodeString& identifier) const
+{
+    if (!m_trace) {
+        return;
+    }
+    try {
+        const Orvane::UiConfiguration ui = m_configurer.GetUiConfiguration(identifier);
+        std::string channels;
+        for (const Orvane::UiChannelEntry& entry : ui.channels) {
+            channels += (channels.empty() ? "\"" : ", \"") + Utf8(entry.identifier) + "\"";
+        }
+        Trace("read display \"" + Utf8(identifier) + "\": " + (ui.visible ? "visible" : "hidden") + ", channels " +
+              (channels.empty() ? "none" : channels));
+    } catch (const Orvane::UnknownIdentifierException&) {
+        Trace("display \"" + Utf8(identifier) + "\" is gone");
+    }
+}
+
 void ReplayJob::Run(const icu::UnicodeString& channel, const std::vector<std::string>& lines,
                     const std::list<icu::UnicodeString>& cancelEvents, Stop& stop)
 {

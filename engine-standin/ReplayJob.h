@@ -40,6 +40,10 @@ public:
     // The engine was told the channel record changed (notifier's worker).
     // Reads the record through the configurer and starts or stops a replay.
     void ChannelUpdated(const icu::UnicodeString& identifier);
+    // With tracing on, print the log or display record the engine is told
+    // about (so the batch's order shows: logs, channels, displays).
+    void TraceLogUpdate(const icu::UnicodeString& identifier) const;
+    void TraceUiUpdate(const icu::UnicodeString& identifier) const;
 
 private:
     struct Stop {

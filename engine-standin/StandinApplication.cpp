@@ -26,6 +26,7 @@ void StandinApplication::UpdateChannel(const icu::UnicodeString& identifier)
 
 void StandinApplication::UpdateLog(const icu::UnicodeString& identifier)
 {
+    m_replay.TraceLogUpdate(identifier);
     try {
         const Orvane::LogConfiguration record = m_configurer.GetLogConfiguration(identifier);
         const std::lock_guard<std::mutex> guard(m_mutex);
@@ -38,6 +39,7 @@ void StandinApplication::UpdateLog(const icu::UnicodeString& identifier)
 
 void StandinApplication::UpdateUi(const icu::UnicodeString& identifier)
 {
+    m_replay.TraceUiUpdate(identifier);
     const Orvane::UiConfiguration record = m_configurer.GetUiConfiguration(identifier);
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_ui = record;
