@@ -4,6 +4,7 @@
 #include "cashvigil_sdk.h"
 
 #include "RecordingCamera.h"
+#include "RecordingListener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "ApplicationFixture.h"
 #include "ConfigurationStorage.h"
 #include "RecordingCamera.h"
+#include "RecordingListener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
