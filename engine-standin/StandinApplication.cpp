@@ -1,6 +1,9 @@
 #include "StandinApplication.h"
 
-StandinApplication::StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer) : m_configurer(configurer) {}
+StandinApplication::StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer)
+    : m_configurer(configurer), m_replay(*this, configurer)
+{
+}
 
 void StandinApplication::UpdateChannel(const icu::UnicodeString& identifier)
 {
@@ -18,10 +21,12 @@ void StandinApplication::UpdateChannel(const icu::UnicodeString& identifier)
     if (camera != nullptr) {
         camera->Reset();
     }
+    m_replay.ChannelUpdated(identifier);
 }
 
 void StandinApplication::UpdateLog(const icu::UnicodeString& identifier)
 {
+    m_replay.TraceLogUpdate(identifier);
     try {
         const Orvane::LogConfiguration record = m_configurer.GetLogConfiguration(identifier);
         const std::lock_guard<std::mutex> guard(m_mutex);
@@ -34,6 +39,7 @@ void StandinApplication::UpdateLog(const icu::UnicodeString& identifier)
 
 void StandinApplication::UpdateUi(const icu::UnicodeString& identifier)
 {
+    m_replay.TraceUiUpdate(identifier);
     const Orvane::UiConfiguration record = m_configurer.GetUiConfiguration(identifier);
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_ui = record;

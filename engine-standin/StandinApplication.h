@@ -3,6 +3,7 @@
 #ifndef ORVANE_STANDIN_APPLICATION_H
 #define ORVANE_STANDIN_APPLICATION_H
 
+#include "ReplayJob.h"
 #include "orvane_sdk.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ private:
     std::map<icu::UnicodeString, Orvane::LogConfiguration> m_logs;
     Orvane::UiConfiguration m_ui;
     std::int32_t m_uiValues[2] = {0, 0};
+    // Last, so it stops its threads while everything they use still exists.
+    ReplayJob m_replay;
 };
 
 #endif  // ORVANE_STANDIN_APPLICATION_H

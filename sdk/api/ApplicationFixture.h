@@ -1,0 +1,37 @@
+// Test helper: an application object over the recording engine, with a way
+// to hand everything pending to the engine at once instead of after the
+// notifier's second (IsDbConnected delivers pending changes first).
+#ifndef CASHVIGIL_SDK_APPLICATION_FIXTURE_H
+#define CASHVIGIL_SDK_APPLICATION_FIXTURE_H
+
+#include "PosApplicationImpl.h"
+#include "RecordingEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ApplicationFixture : public ::testing::Test {
+protected:
+    ApplicationFixture() : app(std::make_unique<PosApplicationImpl>()), engine(RecordingEngine::Latest()) {}
+    ~ApplicationFixture() override
+    {
+        app.reset();
+        RecordingEngine::SetShutdownHook(nullptr);
+    }
+
+    // The update calls the engine received for what was stored since the
+    // last Flush.
+    std::vector<std::string> Flush()
+    {
+        app->IsDbConnected();
+        return engine->TakeUpdates();
+    }
+
+    std::unique_ptr<PosApplicationImpl> app;
+    RecordingEngine* engine;  // valid while `app` lives
+};
+
+#endif  // CASHVIGIL_SDK_APPLICATION_FIXTURE_H

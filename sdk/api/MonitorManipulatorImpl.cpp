@@ -1,0 +1,14 @@
+#include "MonitorManipulatorImpl.h"
+
+#include "EngineTime.h"
+
+void MonitorManipulatorImpl::Trigger()
+{
+    m_cameras.ForEach([](VidarraCamera& camera) { camera.OnMonitorTrigger(); });
+}
+
+void MonitorManipulatorImpl::SendTime(std::int64_t time)
+{
+    const std::int64_t hostTime = EngineTimeForHost(time);
+    m_cameras.ForEach([hostTime](VidarraCamera& camera) { camera.OnMonitorTime(hostTime); });
+}
