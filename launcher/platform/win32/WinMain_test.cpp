@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,26 @@ protected:
         EXPECT_EQ(1, launcher.exitCode(kTimeoutMs));
     }
 
+    // A runtime home with the test jvm.dll in each kind folder below binDir
+    // ("bin" for a JRE, "jre\\bin" for a JDK) and its dependency in binDir.
+    static bool runtime(const std::string& javaHome, const std::string& binDir,
+                        const std::vector<std::string>& kinds) {
+        const std::string dlls = programFolder() + "\\win32-test-dlls\\";
+        std::string folder = javaHome;
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (std::string::size_type start = 0; start <= binDir.size();) {
+            const std::string::size_type end = std::min(binDir.find('\\', start), binDir.size());
+            folder += "\\" + binDir.substr(start, end - start);
+            CreateDirectoryA(folder.c_str(), nullptr);
+            start = end + 1;
+        }
+        bool copied = copy(dlls + "cvtest_base.dll", folder + "\\cvtest_base.dll");
+        for (const std::string& kind : kinds) {
+            CreateDirectoryA((folder + "\\" + kind).c_str(), nullptr);
+            copied = copied && copy(dlls + "jvm\\jvm.dll", folder + "\\" + kind + "\\jvm.dll");
+        }
+        return copied;
+    }
     static bool copy(const std::string& from, const std::string& to) {
         return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
     }
@@ -202,6 +223,132 @@ TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
     lap("runova.error.default.text=Start failed.\r\nrunova.main.class=com.example.Main\r\n");
     script("mainThrows=1\n");
     expectFailure("Start failed.");
+}
+
+// Registry records of several versions, bundles and kinds; each case names
+// the jvm.dll the launcher must load, or none (the start must then fail).
+TEST_F(LauncherExeTest, ChoosesAmongRegistryRecordsByVersionBundleAndKind) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jdk8 = m_root / "jdk 1.8.0_40";
+    const std::string jdk7 = m_root / "jdk 1.7.0_80";
+    const std::string jre7 = m_root / "jre 1.7.0_80";
+    const std::string jre6 = m_root / "jre 1.6.0_45";
+    ASSERT_TRUE(runtime(jdk8, "jre\\bin", {"client", "server"}));
+    ASSERT_TRUE(runtime(jdk7, "jre\\bin", {"client", "server"}));
+    ASSERT_TRUE(runtime(jre7, "bin", {"client", "server"}));
+    ASSERT_TRUE(runtime(jre6, "bin", {"client"}));
+    setHome(std::string(kJdkKey) + "\\1.7.0_80", jdk7);
+    setHome(std::string(kJdkKey) + "\\1.8.0_40", jdk8);
+    createKey(std::string(kJdkKey) + "\\1.9.0_1");  // no JavaHome
+    setHome(std::string(kJreKey) + "\\1.6.0_45", jre6);
+    setHome(std::string(kJreKey) + "\\1.7.0_80", jre7);
+
+    const struct {
+        const char* settings;
+        std::string chosen;  // empty: no acceptable JVM
+    } cases[] = {
+        // The newest version wins over the JRE's default rank and over a wish.
+        {"", jdk8 + "\\jre\\bin\\client\\jvm.dll"},
+        {"runova.java.bundle=prefer_jre\r\n", jdk8 + "\\jre\\bin\\client\\jvm.dll"},
+        {"runova.bin.jvm.dir=server\r\n", jdk8 + "\\jre\\bin\\server\\jvm.dll"},
+        // At an equal version a JRE outranks a JDK, and a client a server.
+        {"runova.max.java.version=1.7.0_80\r\n", jre7 + "\\bin\\client\\jvm.dll"},
+        {"runova.max.java.version=1.7.0_80\r\nrunova.java.bundle=prefer_sdk\r\n",
+         jdk7 + "\\jre\\bin\\client\\jvm.dll"},
+        {"runova.max.java.version=1.7.0_80\r\nrunova.java.bundle=require_sdk\r\n",
+         jdk7 + "\\jre\\bin\\client\\jvm.dll"},
+        {"runova.max.java.version=1.7.0_80\r\nrunova.bin.jvm.dir=prefer_server\r\n",
+         jre7 + "\\bin\\server\\jvm.dll"},
+        // A bundle preference weighs more than a kind preference.
+        {"runova.max.java.version=1.7.0_80\r\nrunova.java.bundle=prefer_sdk\r\n"
+         "runova.bin.jvm.dir=prefer_server\r\n",
+         jdk7 + "\\jre\\bin\\server\\jvm.dll"},
+        // Both limits are inclusive and compare the version part only.
+        {"runova.min.java.version=1.6\r\nrunova.max.java.version=1.6.0_45\r\n",
+         jre6 + "\\bin\\client\\jvm.dll"},
+        {"runova.min.java.version=1.7.0_80\r\nrunova.max.java.version=1.7.0_80\r\n"
+         "runova.bin.jvm.dir=require_server\r\nrunova.java.bundle=sdk\r\n",
+         jdk7 + "\\jre\\bin\\server\\jvm.dll"},
+        // Nothing left: a window above every version, one below every
+        // version, and a required kind or bundle that no candidate in the
+        // window has.
+        {"runova.min.java.version=1.8.0_41\r\n", ""},
+        {"runova.max.java.version=1.6\r\n", ""},
+        {"runova.max.java.version=1.6.0_45\r\nrunova.bin.jvm.dir=server\r\n", ""},
+        {"runova.max.java.version=1.6.0_45\r\nrunova.java.bundle=require_sdk\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n" +
+            std::string(c.settings));
+        DeleteFileA(m_recordPath.c_str());
+        if (c.chosen.empty()) {
+            expectFailure("Error in Java launcher. No acceptable JVMs were found.");
+            EXPECT_TRUE(recorded("module").empty());
+            continue;
+        }
+        const ChildProcess launcher = start("");
+        ASSERT_TRUE(launcher.started());
+        EXPECT_EQ(0, launcher.exitCode(kTimeoutMs));
+        EXPECT_EQ(std::vector<std::string>{c.chosen}, recorded("module"));
+    }
+}
+
+// Two lines per start, appended in text mode (CRLF), with the chosen
+// record's and the settings' debug texts.
+TEST_F(LauncherExeTest, DebugFileGetsTwoLinesPerStart) {
+    lap("runova.main.class=com.example.Main\r\n"
+        "runova.debug.file=debug.txt\r\n"
+        "runova.classpath.jars.dir=${SELF_HOME}\\lib\r\n"
+        "runova.library.path.dir=${SELF_HOME}\\native\r\n"
+        "-Xss1m\r\n"
+        "runova.memory.max.lower.limit=65536\r\n");
+    const std::string jre = m_root / "jre";
+    const std::string expected =
+        "The chosen JVM: m_jvmPath=" + jre + "\\bin\\client\\jvm.dll,m_javaBundle=jre"
+        ",m_binJvmDir=client,m_comparableVersion=001.008.000.099.B2.D2.,m_javaHomePath=" + jre +
+        ",m_version=1.8.0_99,m_jrePath=" + jre + "\\bin\\,m_acceptable=true\r\n"
+        "The properties chosen: m_fullPathAndNameOfExe=" + exe() + ",m_selfHomePath=" + home() +
+        ",m_customJavaHomePath=,m_customBinJvmDir=,m_mainClass=com.example.Main"
+        ",m_customJvmPath=,m_minJavaVersion=,m_maxJavaVersion=,m_trapConsoleCtrl="
+        ",m_jarsInClasspath=;" + home() + "\\lib\\app.jar,m_libraryPath=;" + home() +
+        "\\native,m_debugFile=debug.txt,m_callerDir=" + m_root.path() +
+        ",m_javaSystemProperties[0]=-Xss1m,m_javaSystemProperties[1]=-Xmx65536k"
+        ",m_commandLineArguments[0]=one,m_commandLineArguments[1]=,m_commandLineArguments[2]=two"
+        "\r\n";
+    for (int run = 1; run <= 2; ++run) {
+        const ChildProcess launcher = start("one \"\" two");
+        ASSERT_TRUE(launcher.started());
+        ASSERT_EQ(0, launcher.exitCode(kTimeoutMs));
+    }
+    EXPECT_EQ(expected + expected, readBinaryFile(home() + "\\debug.txt"));
+}
+
+// The process-id option comes from an own key, applied before the file's
+// option lines; the heap options follow every option of the file and precede
+// the added class path.
+TEST_F(LauncherExeTest, ProcessIdAndHeapOptionsInOrder) {
+    lap("runova.main.class=com.example.Main\r\n"
+        "-Dfirst=1\r\n"
+        "runova.sysprop.process.id=yes\r\n"
+        "runova.memory.max.lower.limit=65536\r\n"
+        "runova.memory.max.upper.limit=32768\r\n"
+        "runova.memory.init.lower.limit=16384\r\n"
+        "runova.classpath.jars.dir=${SELF_HOME}\\lib\r\n"
+        "-Dlast=2\r\n"
+        "runova.sysprop.process.id=no\r\n");
+    const ChildProcess launcher = start("");
+    ASSERT_TRUE(launcher.started());
+    ASSERT_EQ(0, launcher.exitCode(kTimeoutMs));
+    EXPECT_EQ((std::vector<std::string>{
+                  "-Dprocess.id=" + std::to_string(launcher.processId()),
+                  "-Dfirst=1",
+                  "-Dlast=2",
+                  "-Xms16384k",
+                  "-Xmx32768k",
+                  "-Djava.class.path=;" + home() + "\\lib\\app.jar",
+              }),
+              recorded("option"));
 }
 
 // Wine takes the ANSI code page from the locale; the test is run a second

@@ -32,6 +32,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return m_started; }
+    DWORD processId() const { return m_info.dwProcessId; }
     bool running() const { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
 
     // The exit code, or -1 when the process has not ended within the time.

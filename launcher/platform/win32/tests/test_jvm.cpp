@@ -13,7 +13,8 @@
 //   mainWaitsForInitiateExit=1  main runs until initiateExit is called
 // With either, "<record>.main" is written once main runs.
 // The record is written when the DLL is unloaded (after DestroyJavaVM, or at
-// the process's end after a failure), one "key=value" line per item.
+// the process's end after a failure), one "key=value" line per item; its
+// first line, "module=<path>", names the jvm.dll the launcher loaded.
 #include <windows.h>
 
 #include <jni.h>
@@ -53,6 +54,7 @@ public:
     }
 
     jint create(JavaVM** vm, void** env, void* args) {
+        m_modulePath = ownPath();
         launcher::FakeJvm::Script script;
         bool mainBlocks = false;
         if (const char* scriptPath = std::getenv("CASHVIGIL_TEST_JVM_SCRIPT")) {
@@ -91,9 +93,24 @@ public:
     }
 
 private:
+    // The path this DLL was loaded from, as Windows reports it.
+    static std::string ownPath() {
+        static const char inThisModule = 0;
+        HMODULE self = nullptr;
+        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                &inThisModule, &self)) {
+            return std::string();
+        }
+        char path[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(self, path, MAX_PATH);
+        return std::string(path, length < MAX_PATH ? length : 0);
+    }
+
     void writeRecord() const {
         const launcher::FakeJvm::Record record = m_jvm->record();
         std::ofstream out(m_recordPath, std::ios::binary);
+        out << "module=" << m_modulePath << "\n";
         out << "created=" << record.created << "\n";
         out << "version=" << std::hex << record.initArgsVersion << std::dec << "\n";
         out << "ignoreUnrecognized=" << static_cast<int>(record.ignoreUnrecognized) << "\n";
@@ -111,6 +128,7 @@ private:
     }
 
     std::string m_recordPath;
+    std::string m_modulePath;
     std::unique_ptr<launcher::FakeJvm> m_jvm;
     std::thread m_watcher;
 };
