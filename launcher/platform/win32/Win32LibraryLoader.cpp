@@ -1,5 +1,7 @@
 #include "platform/win32/Win32LibraryLoader.h"
 
+#include "platform/win32/AnsiText.h"
+
 #include <climits>
 
 namespace launcher {
@@ -29,16 +31,6 @@ std::string fullPathOf(const std::string& path) {
     const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
     if (length == 0 || length >= sizeof buffer) return path;
     return std::string(buffer, length);
-}
-
-std::wstring ansiToWide(const std::string& text) {
-    if (text.empty() || text.size() > INT_MAX) return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
-    return wide;
 }
 
 // Looked up at run time, so that the program still starts on systems

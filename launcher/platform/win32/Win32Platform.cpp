@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Platform.h"
 
+#include "platform/win32/AnsiText.h"
+
 #include <windows.h>
 
 #include <direct.h>
@@ -41,16 +43,6 @@ public:
 private:
     intptr_t m_handle;
 };
-
-std::wstring ansiToWide(const std::string& text) {
-    if (text.empty() || text.size() > INT_MAX) return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], length);
-    return wide;
-}
 
 // The core's console-control handler, called by the trampoline below on the
 // thread Windows creates for each event.
