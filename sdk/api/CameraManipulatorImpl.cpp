@@ -7,7 +7,7 @@
 
 void CameraManipulatorImpl::SendCode(std::int32_t code)
 {
-    m_cameras.ForEach([code](VidarraCamera& camera) { camera.OnPosCode(code); });
+    cameras.ForEach([code](VidarraCamera& camera) { camera.OnPosCode(code); });
 }
 
 void CameraManipulatorImpl::SendText(std::int64_t time, const icu::UnicodeString& text)
@@ -19,10 +19,10 @@ void CameraManipulatorImpl::SendText(std::int64_t time, const icu::UnicodeString
         return;
     }
     const std::int64_t hostTime = EngineTimeForHost(time);
-    m_cameras.ForEach([hostTime, &utf8](VidarraCamera& camera) { camera.OnPosText(hostTime, utf8); });
+    cameras.ForEach([hostTime, &utf8](VidarraCamera& camera) { camera.OnPosText(hostTime, utf8); });
 }
 
 void CameraManipulatorImpl::Reset()
 {
-    m_cameras.ForEach([](VidarraCamera& camera) { camera.OnPosReset(); });
+    cameras.ForEach([](VidarraCamera& camera) { camera.OnPosReset(); });
 }

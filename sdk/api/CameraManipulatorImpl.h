@@ -19,9 +19,9 @@ public:
     CameraManipulatorImpl(const CameraManipulatorImpl&) = delete;
     CameraManipulatorImpl& operator=(const CameraManipulatorImpl&) = delete;
 
-    void AddCamera(VidarraCamera* camera) { m_cameras.Add(camera); }
-    void RemoveCamera(VidarraCamera* camera) { m_cameras.Remove(camera); }
-    std::vector<VidarraCamera*> Cameras() const { return m_cameras.Snapshot(); }
+    void AddCamera(VidarraCamera* camera) { cameras.Add(camera); }
+    void RemoveCamera(VidarraCamera* camera) { cameras.Remove(camera); }
+    std::vector<VidarraCamera*> Cameras() const { return cameras.Snapshot(); }
 
     // OnPosCode(code) on every camera.
     void SendCode(std::int32_t code) override;
@@ -33,7 +33,7 @@ public:
     void Reset() override;
 
 private:
-    CameraList m_cameras;
+    CameraList cameras;
 };
 
 #endif  // CASHVIGIL_SDK_CAMERA_MANIPULATOR_IMPL_H

@@ -4,11 +4,11 @@
 
 void MonitorManipulatorImpl::Trigger()
 {
-    m_cameras.ForEach([](VidarraCamera& camera) { camera.OnMonitorTrigger(); });
+    cameras.ForEach([](VidarraCamera& camera) { camera.OnMonitorTrigger(); });
 }
 
 void MonitorManipulatorImpl::SendTime(std::int64_t time)
 {
     const std::int64_t hostTime = EngineTimeForHost(time);
-    m_cameras.ForEach([hostTime](VidarraCamera& camera) { camera.OnMonitorTime(hostTime); });
+    cameras.ForEach([hostTime](VidarraCamera& camera) { camera.OnMonitorTime(hostTime); });
 }

@@ -21,11 +21,11 @@ public:
     MonitorManipulatorImpl(const MonitorManipulatorImpl&) = delete;
     MonitorManipulatorImpl& operator=(const MonitorManipulatorImpl&) = delete;
 
-    void AddCamera(VidarraCamera* camera) { m_cameras.Add(camera); }
-    void RemoveCamera(VidarraCamera* camera) { m_cameras.Remove(camera); }
-    std::vector<VidarraCamera*> Cameras() const { return m_cameras.Snapshot(); }
+    void AddCamera(VidarraCamera* camera) { cameras.Add(camera); }
+    void RemoveCamera(VidarraCamera* camera) { cameras.Remove(camera); }
+    std::vector<VidarraCamera*> Cameras() const { return cameras.Snapshot(); }
     // After this, engine calls reach no camera.
-    void TakeOutOfService() { m_cameras.Clear(); }
+    void TakeOutOfService() { cameras.Clear(); }
 
     // OnMonitorTrigger on every camera.
     void Trigger() override;
@@ -33,7 +33,7 @@ public:
     void SendTime(std::int64_t time) override;
 
 private:
-    CameraList m_cameras;
+    CameraList cameras;
 };
 
 #endif  // CASHVIGIL_SDK_MONITOR_MANIPULATOR_IMPL_H

@@ -31,29 +31,29 @@ std::list<icu::UnicodeString> CancelEvents()
 }  // namespace
 
 PosApplicationImpl::PosApplicationImpl()
-    : m_notifier(std::make_unique<BufferedNotifier>()),
-      m_storage(std::make_unique<ConfigurationStorage>(m_notifier.get()))
+    : notifier(std::make_unique<BufferedNotifier>()),
+      storage(std::make_unique<ConfigurationStorage>(notifier.get()))
 {
-    m_engine = Orvane::CreateApplication(m_storage.get());
+    engine = Orvane::CreateApplication(storage.get());
     try {
-        m_notifier->SetEngine(m_engine);
+        notifier->SetEngine(engine);
 
-        m_display.identifier = kDisplayIdentifier;
-        m_display.left = 67;
-        m_display.top = 0;
-        m_display.width = 33;
-        m_display.height = 95;
-        m_display.option = 1;
-        m_display.visible = true;
-        m_display.flagC = true;
+        display.identifier = kDisplayIdentifier;
+        display.left = 67;
+        display.top = 0;
+        display.width = 33;
+        display.height = 95;
+        display.option = 1;
+        display.visible = true;
+        display.flagC = true;
         // Before the host's first SetUiValues the engine is told 0 and 0: a
         // defined value instead of whatever memory held.
-        m_display.valueA = 0;
-        m_display.valueB = 0;
+        display.valueA = 0;
+        display.valueB = 0;
         StoreDisplay();  // the engine's first display update
     } catch (...) {
-        m_notifier->SetEngine(nullptr);
-        Orvane::ShutdownApplication(m_engine);
+        notifier->SetEngine(nullptr);
+        Orvane::ShutdownApplication(engine);
         throw;
     }
 }
@@ -62,29 +62,29 @@ PosApplicationImpl::~PosApplicationImpl()
 {
     // 1. The channels, front to back. Pointers the host still holds are
     // invalid from here on.
-    for (std::unique_ptr<PosChannelImpl>& channel : m_channelList) {
+    for (std::unique_ptr<PosChannelImpl>& channel : channelList) {
         channel.reset();
     }
-    m_channelList.clear();
+    channelList.clear();
 
     // 2. The engine. The notifier lets go of it first (waiting for a delivery
     // in progress), so no delivery or question due after this point reaches
     // an engine that is shut down. Until ShutdownApplication returns the
     // engine may still call every manipulator, and all are alive.
-    m_notifier->SetEngine(nullptr);
-    Orvane::ShutdownApplication(m_engine);
+    notifier->SetEngine(nullptr);
+    Orvane::ShutdownApplication(engine);
 
     // 3. and 4. The notifier (joins its worker; drops what is undelivered),
     // then the storage.
-    m_notifier.reset();
-    m_storage.reset();
+    notifier.reset();
+    storage.reset();
 
     // 5. and 6. The manipulators, now that nothing can reach them.
-    m_cameraManipulators.clear();
-    m_monitorManipulators.clear();
-    m_retiredMonitorManipulators.clear();
+    cameraManipulators.clear();
+    monitorManipulators.clear();
+    retiredMonitorManipulators.clear();
 
-    m_engine = nullptr;
+    engine = nullptr;
     // 8. and 9. The ACE guard finalises ACE and the display record goes with
     // the members.
 }
@@ -103,12 +103,12 @@ void PosApplicationImpl::SetLogSettings(const PosLogSettings& settings)
     log.logOption = static_cast<std::int16_t>(static_cast<std::uint16_t>(settings.logOption & 0xFFFF));
     log.timeOfDay = u"00:00:00";
     log.logFlag = 1;
-    m_storage->SetLog(kLogIdentifier, log);
+    storage->SetLog(kLogIdentifier, log);
 }
 
 bool PosApplicationImpl::IsDbConnected()
 {
-    return m_notifier->IsDbConnected(kLogIdentifier);
+    return notifier->IsDbConnected(kLogIdentifier);
 }
 
 void PosApplicationImpl::RemoveChannel(PosChannel* channel)
@@ -116,44 +116,44 @@ void PosApplicationImpl::RemoveChannel(PosChannel* channel)
     const PosChannelImpl* const removed = static_cast<PosChannelImpl*>(channel);
     const icu::UnicodeString identifier = NarrowText::ToUnicode(removed->GetName());
 
-    m_storage->RemoveChannel(identifier);  // announces nothing
+    storage->RemoveChannel(identifier);  // announces nothing
 
-    const auto listed = std::find_if(m_channelList.begin(), m_channelList.end(),
+    const auto listed = std::find_if(channelList.begin(), channelList.end(),
                                      [removed](const std::unique_ptr<PosChannelImpl>& c) { return c.get() == removed; });
-    if (listed != m_channelList.end()) {
-        m_channelList.erase(listed);  // deletes the channel
+    if (listed != channelList.end()) {
+        channelList.erase(listed);  // deletes the channel
     }
 
     // The monitor manipulator goes out of service but stays alive: the engine
     // learns of the removal only with its next display update and may call
     // it until then. Its camera manipulator stays, cameras and all.
-    const auto monitor = m_monitorManipulators.find(removed);
-    if (monitor != m_monitorManipulators.end()) {
+    const auto monitor = monitorManipulators.find(removed);
+    if (monitor != monitorManipulators.end()) {
         monitor->second->TakeOutOfService();
-        m_retiredMonitorManipulators.push_back(std::move(monitor->second));
-        m_monitorManipulators.erase(monitor);
+        retiredMonitorManipulators.push_back(std::move(monitor->second));
+        monitorManipulators.erase(monitor);
     }
 
-    const auto entry = std::find_if(m_display.channels.begin(), m_display.channels.end(),
+    const auto entry = std::find_if(display.channels.begin(), display.channels.end(),
                                     [&identifier](const Orvane::UiChannelEntry& e) { return e.identifier == identifier; });
-    if (entry == m_display.channels.end()) {
+    if (entry == display.channels.end()) {
         return;
     }
-    m_display.channels.erase(entry);
+    display.channels.erase(entry);
     StoreDisplay();
 }
 
 void PosApplicationImpl::SetUiValues(std::int32_t first, std::int32_t second)
 {
-    m_engine->SetUiValues(first, second);
-    m_display.valueA = first;
-    m_display.valueB = second;
+    engine->SetUiValues(first, second);
+    display.valueA = first;
+    display.valueB = second;
     StoreDisplay();
 }
 
 void PosApplicationImpl::SetVisible(bool visible)
 {
-    m_display.visible = visible;
+    display.visible = visible;
     StoreDisplay();  // also when unchanged
 }
 
@@ -164,7 +164,7 @@ std::list<std::string> PosApplicationImpl::GetPosKinds()
 
 PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
 {
-    for (const std::unique_ptr<PosChannelImpl>& channel : m_channelList) {
+    for (const std::unique_ptr<PosChannelImpl>& channel : channelList) {
         if (channel->GetName() == name) {
             return channel.get();
         }
@@ -185,7 +185,7 @@ PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
     configuration.cancelEvents = CancelEvents();
     configuration.flagB = false;
     configuration.cameraManipulator = cameraManipulator.get();
-    auto channel = std::make_unique<PosChannelImpl>(this, m_storage.get(), configuration);
+    auto channel = std::make_unique<PosChannelImpl>(this, storage.get(), configuration);
 
     auto monitorManipulator = std::make_unique<MonitorManipulatorImpl>();
     std::list<Orvane::UiChannelEntry> entry(1);
@@ -197,40 +197,40 @@ PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
 
     std::list<std::unique_ptr<CameraManipulatorImpl>> cameraNode;
     cameraNode.push_back(std::move(cameraManipulator));
-    m_channelList.reserve(m_channelList.size() + 1);
+    channelList.reserve(channelList.size() + 1);
     PosChannelImpl* const created = channel.get();
-    m_monitorManipulators.emplace(created, std::move(monitorManipulator));
+    monitorManipulators.emplace(created, std::move(monitorManipulator));
 
     // Nothing below throws until the display record is stored.
-    m_channelList.push_back(std::move(channel));
-    m_cameraManipulators.splice(m_cameraManipulators.end(), cameraNode);
-    m_display.channels.splice(m_display.channels.end(), entry);
+    channelList.push_back(std::move(channel));
+    cameraManipulators.splice(cameraManipulators.end(), cameraNode);
+    display.channels.splice(display.channels.end(), entry);
     StoreDisplay();
     return created;
 }
 
 std::int32_t PosApplicationImpl::GetState()
 {
-    return m_engine->GetState();
+    return engine->GetState();
 }
 
 void PosApplicationImpl::AddListener(PosApplicationListener* listener)
 {
-    m_storage->AddListener(listener);
+    storage->AddListener(listener);
 }
 
 void PosApplicationImpl::RemoveListener(PosApplicationListener* listener)
 {
-    m_storage->RemoveListener(listener);
+    storage->RemoveListener(listener);
 }
 
 MonitorManipulatorImpl* PosApplicationImpl::MonitorManipulatorOf(const PosChannelImpl* channel) const
 {
-    const auto found = m_monitorManipulators.find(channel);
-    return found != m_monitorManipulators.end() ? found->second.get() : nullptr;
+    const auto found = monitorManipulators.find(channel);
+    return found != monitorManipulators.end() ? found->second.get() : nullptr;
 }
 
 void PosApplicationImpl::StoreDisplay()
 {
-    m_storage->SetUi(kDisplayIdentifier, m_display);
+    storage->SetUi(kDisplayIdentifier, display);
 }

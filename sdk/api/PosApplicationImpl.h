@@ -52,28 +52,28 @@ public:
     MonitorManipulatorImpl* MonitorManipulatorOf(const PosChannelImpl* channel) const;
 
     // For tests and benchmarks of the library itself.
-    ConfigurationStorage& Storage() const { return *m_storage; }
-    const Orvane::UiConfiguration& Display() const { return m_display; }
+    ConfigurationStorage& Storage() const { return *storage; }
+    const Orvane::UiConfiguration& Display() const { return display; }
 
 private:
     void StoreDisplay();
 
     // Declared first: ACE is initialised before the notifier exists and
     // finalised after it is gone, also when the constructor fails half-way.
-    AceInitGuard m_aceGuard;
-    std::unique_ptr<BufferedNotifier> m_notifier;
-    std::unique_ptr<ConfigurationStorage> m_storage;
-    Orvane::Application* m_engine = nullptr;  // ended with Orvane::ShutdownApplication
-    std::vector<std::unique_ptr<PosChannelImpl>> m_channelList;  // creation order
+    AceInitGuard aceGuard;
+    std::unique_ptr<BufferedNotifier> notifier;
+    std::unique_ptr<ConfigurationStorage> storage;
+    Orvane::Application* engine = nullptr;  // ended with Orvane::ShutdownApplication
+    std::vector<std::unique_ptr<PosChannelImpl>> channelList;  // creation order
     // One for every channel ever made, kept until the engine is shut down.
-    std::list<std::unique_ptr<CameraManipulatorImpl>> m_cameraManipulators;
+    std::list<std::unique_ptr<CameraManipulatorImpl>> cameraManipulators;
     // One per live channel, by the channel's address.
-    std::map<const PosChannelImpl*, std::unique_ptr<MonitorManipulatorImpl>> m_monitorManipulators;
+    std::map<const PosChannelImpl*, std::unique_ptr<MonitorManipulatorImpl>> monitorManipulators;
     // Those of removed channels: out of service (no cameras) but alive until
     // the engine is shut down, since the engine may still hold a display
     // record that names them.
-    std::list<std::unique_ptr<MonitorManipulatorImpl>> m_retiredMonitorManipulators;
-    Orvane::UiConfiguration m_display;
+    std::list<std::unique_ptr<MonitorManipulatorImpl>> retiredMonitorManipulators;
+    Orvane::UiConfiguration display;
 };
 
 #endif  // CASHVIGIL_SDK_POS_APPLICATION_IMPL_H
