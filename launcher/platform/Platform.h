@@ -21,7 +21,7 @@ namespace launcher {
 //
 // Failures: calls report expected failures through their result (false, null,
 // empty). A call may also throw (std::bad_alloc, or anything a test injects);
-// the core's catch-all handlers turn such throws into the Part's messages.
+// the core's catch-all handlers turn such throws into the launcher's messages.
 class Platform {
 public:
     Platform() = default;

@@ -45,7 +45,7 @@ private:
     bool m_showDetail = false;
 };
 
-// The Part's free functions, reporting through the installed reporter.
+// The launcher-wide free functions, reporting through the installed reporter.
 [[noreturn]] void exitWithError(const std::string& detail);
 [[noreturn]] void exitWithDefaultError();
 
