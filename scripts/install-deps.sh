@@ -17,7 +17,7 @@ if [ "${1:-}" = "--windows" ]; then
   # 64-bit Wine only: the Windows tests run on an x86-64 build of the same
   # sources, since many machines (CI ones included) cannot execute 32-bit
   # x86 code, which a 32-bit Wine needs.
-  packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils locales imagemagick"
+  packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb locales"
 fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

@@ -5,7 +5,6 @@
 #include "BufferedNotifier.h"
 
 #include <ace/Activation_Queue.h>
-#include <ace/Init_ACE.h>
 #include <ace/Method_Request.h>
 #include <ace/Task.h>
 #include <ace/Thread_Mutex.h>
@@ -231,16 +230,3 @@ void BM_BareBurst(benchmark::State& state)
 BENCHMARK(BM_BareBurst)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ACE::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ACE::fini();
-    return 0;
-}

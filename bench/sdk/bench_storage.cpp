@@ -5,7 +5,6 @@
 #include "BufferedNotifier.h"
 #include "ConfigurationStorage.h"
 
-#include <ace/Init_ACE.h>
 #include <ace/Thread_Mutex.h>
 #include <benchmark/benchmark.h>
 
@@ -77,16 +76,3 @@ void BM_BareLock(benchmark::State& state)
 BENCHMARK(BM_BareLock)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ACE::init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ACE::fini();
-    return 0;
-}
