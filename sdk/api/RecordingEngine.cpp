@@ -182,15 +182,14 @@ void ShutdownApplication(Application* application)
     {
         const std::lock_guard<std::mutex> guard(g_registryMutex);
         hook = g_shutdownHook;
+        if (g_latest == engine.get()) {
+            g_latest = nullptr;
+        }
+        ++g_shutdowns;
     }
     if (hook) {
-        hook(*engine);
+        hook(*engine);  // may throw, as a failing engine would
     }
-    const std::lock_guard<std::mutex> guard(g_registryMutex);
-    if (g_latest == engine.get()) {
-        g_latest = nullptr;
-    }
-    ++g_shutdowns;
 }
 
 }  // namespace Orvane
