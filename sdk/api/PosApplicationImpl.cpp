@@ -131,14 +131,14 @@ void PosApplicationImpl::RemoveChannel(PosChannel* channel)
     // Only a live channel of this application: the pointer is compared with
     // ours and followed only when it is one of them, so a channel removed
     // before or another application's channel touches nothing.
-    const auto slot = std::find_if(channels.begin(), channels.end(),
-                                   [channel](const ChannelSlot& s) { return s.channel.get() == channel; });
-    if (slot == channels.end()) {
+    const auto live = std::find_if(liveChannels.begin(), liveChannels.end(),
+                                   [channel](const auto& entry) { return entry.second->channel.get() == channel; });
+    if (live == liveChannels.end()) {
         return;
     }
-    const icu::UnicodeString identifier = slot->channel->Identifier();
-    storage->RemoveChannel(identifier);  // announces nothing
-    liveChannels.erase(slot->channel->GetName());
+    ChannelSlot* const slot = live->second;
+    storage->RemoveChannel(slot->channel->Identifier());  // announces nothing
+    liveChannels.erase(live);
     slot->channel.reset();
 
     // The monitor manipulator goes out of service but stays alive: the engine
