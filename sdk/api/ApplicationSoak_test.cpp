@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -110,7 +111,7 @@ TEST(ApplicationSoak, LivesEndedWithPendingChangesAnArmedTimerAndASlowEngine)
         app->SetVisible(cycle % 2 == 0);
         app.reset();
 
-        if (cycle == 100 || cycle == cycles / 2 || cycle == cycles) {
+        if (cycle == 100 || cycle % std::max(1, cycles / 10) == 0) {
             PrintResident(cycle);
         }
     }
