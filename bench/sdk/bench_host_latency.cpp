@@ -4,7 +4,16 @@
 // channel records (and drives their cameras) all the time, and one delivery
 // in ten takes 100 ms. Prints p50, p99, p99.9 and the maximum of every call.
 //
-//   build/bin/bench_host_latency [--rounds N]    (default 30 rounds, ~40 s)
+//   build/bin/bench_host_latency [--rounds N] [--realtime-host]
+//
+// 30 rounds (about 40 s) by default. --realtime-host runs the host's thread
+// (only that one) under the real-time FIFO policy, as root, so that a busy
+// machine's other processes do not preempt it: what remains are the waits
+// the library causes, as on a quiet machine.
+//
+// The last column counts calls of 50 ms or more: calls that waited for a
+// slow delivery (the maximum alone also holds the scheduler's time slices
+// on a busy machine, which a call that takes no lock at all shows too).
 //
 // One round: a 150 ms burst of host calls, then a pause just over the
 // notifier's one second, so the round's delivery starts during the pause and
@@ -17,6 +26,9 @@
 // (this file defines Orvane::CreateApplication and ShutdownApplication).
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +55,9 @@ constexpr auto kBurst = std::chrono::milliseconds(150);
 constexpr auto kPause = std::chrono::milliseconds(1020);
 constexpr auto kSlowDelivery = std::chrono::milliseconds(100);
 constexpr int kSlowEvery = 10;
+// A call this long waited for (at least half of) a slow delivery: no time
+// slice of a busy scheduler comes near it.
+constexpr auto kLongWait = std::chrono::milliseconds(50);
 
 class QuietCamera final : public VidarraCamera {
 public:
@@ -157,8 +172,10 @@ public:
     void Print()
     {
         std::sort(m_ns.begin(), m_ns.end());
-        std::printf("%-22s %9zu %10.2f %10.2f %10.2f %12.2f\n", m_name, m_ns.size(), At(0.50), At(0.99), At(0.999),
-                    m_ns.empty() ? 0.0 : static_cast<double>(m_ns.back()) / 1000.0);
+        const auto over = static_cast<std::size_t>(
+            m_ns.end() - std::upper_bound(m_ns.begin(), m_ns.end(), std::chrono::nanoseconds(kLongWait).count()));
+        std::printf("%-22s %9zu %10.2f %10.2f %10.2f %12.2f %8zu\n", m_name, m_ns.size(), At(0.50), At(0.99),
+                    At(0.999), m_ns.empty() ? 0.0 : static_cast<double>(m_ns.back()) / 1000.0, over);
     }
 
 private:
@@ -197,9 +214,12 @@ void ShutdownApplication(Application* application)
 int main(int argc, char** argv)
 {
     int rounds = 30;
+    bool realtimeHost = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--realtime-host") == 0) {
+            realtimeHost = true;
         }
         // Other arguments (the Google Benchmark flags scripts/run-benchmarks.sh
         // passes to every bench_ program) are ignored.
@@ -227,6 +247,17 @@ int main(int argc, char** argv)
     log.dbServer = "db.local";
     log.dbName = "events";
     app->IsDbConnected();  // everything so far delivered
+    if (realtimeHost) {
+        // After the set-up, so the library's and the engine's threads keep
+        // the normal policy; only this thread's own calls are favoured.
+        sched_param param{};
+        param.sched_priority = 1;
+        const int failed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        if (failed != 0) {
+            std::fprintf(stderr, "--realtime-host: %s\n", std::strerror(failed));
+            return 1;
+        }
+    }
 
     Samples getChannel("GetChannel");
     Samples setEnabled("SetEnabled (changes)");
@@ -237,9 +268,10 @@ int main(int argc, char** argv)
     Samples setLogSettings("SetLogSettings");
 
     std::printf("%d channels x %d cameras, %d rounds of a %lld ms burst and a %lld ms pause; one delivery in %d "
-                "takes %lld ms\n",
+                "takes %lld ms%s\n",
                 kChannels, kCamerasPerChannel, rounds, static_cast<long long>(kBurst.count()),
-                static_cast<long long>(kPause.count()), kSlowEvery, static_cast<long long>(kSlowDelivery.count()));
+                static_cast<long long>(kPause.count()), kSlowEvery, static_cast<long long>(kSlowDelivery.count()),
+                realtimeHost ? "; host thread real-time" : "");
     std::fflush(stdout);
 
     std::size_t iteration = 0;
@@ -269,7 +301,8 @@ int main(int argc, char** argv)
     const int slow = g_engine->SlowPasses();
     const long reads = g_engine->Reads();
 
-    std::printf("%-22s %9s %10s %10s %10s %12s\n", "host call (us)", "calls", "p50", "p99", "p99.9", "max");
+    std::printf("%-22s %9s %10s %10s %10s %12s %8s\n", "host call (us)", "calls", "p50", "p99", "p99.9", "max",
+                ">=50ms");
     for (Samples* samples : {&getChannel, &setEnabled, &setPosSource, &setPosKind, &setPosKindSame, &setVisible,
                              &setLogSettings}) {
         samples->Print();

@@ -18,8 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,8 +47,8 @@ public:
 
 void PrintResident(int cycle)
 {
-    std::printf("soak: after %6d cycles, resident memory %8zu KiB\n", cycle, sdkplatform::ResidentBytes() / 1024);
-    std::fflush(stdout);
+    std::cout << "soak: after " << std::setw(6) << cycle << " cycles, resident memory " << std::setw(8)
+              << sdkplatform::ResidentBytes() / 1024 << " KiB" << std::endl;
 }
 
 TEST(ApplicationSoak, LivesEndedWithPendingChangesAnArmedTimerAndASlowEngine)
