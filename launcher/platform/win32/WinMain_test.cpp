@@ -398,7 +398,7 @@ TEST_F(LauncherExeTest, ReportListsEveryCandidateAndWhyItWasRejected) {
     lap("runova.main.class=com.example.Main\r\nrunova.min.java.version=11\r\nrunova.java.bundle=require_sdk\r\n");
     EXPECT_EQ(jdk17 + "\\bin\\server\\jvm.dll", loadedJvm());
     const std::string text = readBinaryFile(report);
-    for (const std::string& line : {
+    for (const std::string& line : std::vector<std::string>{
              "==== JVM selection of " + exe() + " (process ",
              "wishes: runova.jvm.path=(none), runova.java.home.path=(none), runova.java.bundle=require_sdk, "
              "runova.bin.jvm.dir=(none), runova.min.java.version=11, runova.max.java.version=(none), "
