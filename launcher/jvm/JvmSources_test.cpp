@@ -487,6 +487,23 @@ TEST_F(SourcesSelectionTest, PosixJre8UnderTheRootAndAsConfiguredHome) {
     EXPECT_EQ(failureOfLocate(), "A JVM could not be found for Java home: /opt/empty");
 }
 
+// Each home's release file is read once per start, however many sources
+// name the home and however many steps look at it.
+TEST_F(SourcesSelectionTest, EachReleaseFileIsReadOncePerStart) {
+    m_platform.setOperatingSystem(OS::Posix);
+    for (const std::string name : {"a", "b", "c"}) {
+        m_platform.addFile("/usr/lib/jvm/" + name + "/release", release("11.0." + std::to_string(name[0])));
+        m_platform.addFile("/usr/lib/jvm/" + name + "/lib/server/libjvm.so");
+    }
+    m_platform.setEnvironmentVariable("JAVA_HOME", "/usr/lib/jvm/b");
+    m_settings.m_minJavaVersion = "17";  // so that JAVA_HOME is consulted too
+    OpenCounter counter(m_platform);
+    m_reporter.exitDetailOf([&] { JVMLocator(m_settings, counter).locateMostAppropriateJVM(); });
+    EXPECT_EQ(counter.m_opens, (std::map<std::string, int>{{"/usr/lib/jvm/a/release", 1},
+                                                           {"/usr/lib/jvm/b/release", 1},
+                                                           {"/usr/lib/jvm/c/release", 1}}));
+}
+
 TEST_F(SourcesSelectionTest, PosixJavaHomeAfterTheRoot) {
     m_platform.setOperatingSystem(OS::Posix);
     m_platform.addFile("/opt/jdk-21/release", release("21.0.1"));
