@@ -129,17 +129,19 @@ void TimeInBatches(benchmark::State& state, Announce announce, Drained drained)
     }
 }
 
-// One announcement on the host thread: set insertion under the lock and one
-// queued request.
+// One announcement on the host thread: set insertion under the lock; the
+// first of a batch also queues the worker's wake-up.
 void BM_Announce(benchmark::State& state)
 {
     CountingEngine engine;
     BufferedNotifier notifier;
     notifier.SetEngine(&engine);
     const std::vector<icu::UnicodeString> ids = Identifiers();
+    // Nothing to drain: however many announcements come, at most one wake-up
+    // waits in the queue.
     TimeInBatches(
         state, [&](int i) { notifier.UpdateChannel(ids[static_cast<std::size_t>(i % kIdentifiers)]); },
-        [&] { return notifier.QueuedRequests() == 0; });
+        [] { return true; });
     notifier.SetEngine(nullptr);
 }
 BENCHMARK(BM_Announce)->UseManualTime()->Iterations(300)->Repetitions(9)->ReportAggregatesOnly(true);

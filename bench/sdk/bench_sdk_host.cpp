@@ -3,7 +3,8 @@
 //   - SendText of a 100-character Cyrillic text to 16 cameras, against ICU's
 //     bare UTF-16 to UTF-8 conversion of the same text plus 16 virtual calls;
 //   - a channel setter that changes a value, as the host's thread pays it
-//     (record copied into the storage, change announced to the notifier).
+//     (record copied into the storage, change announced to the notifier);
+//   - large input: 10,000 channels, texts of a megabyte.
 #include "CameraManipulatorImpl.h"
 #include "PosApplicationImpl.h"
 #include "cashvigil_sdk.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,61 @@ void BM_ChannelSetPosKindChanging(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChannelSetPosKindChanging);
+
+// Making one more channel (and removing it again) beside N live ones: both
+// store the display record, which lists every live channel, so the cost
+// grows with N.
+void BM_GetChannelNewBeside(benchmark::State& state)
+{
+    const std::unique_ptr<PosApplication> app(CreatePosApplication(0));
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        app->GetChannel("Desk " + std::to_string(i));
+    }
+    for (auto _ : state) {
+        app->RemoveChannel(app->GetChannel("one more"));
+    }
+}
+BENCHMARK(BM_GetChannelNewBeside)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Finding a live channel by name among N.
+void BM_GetChannelLiveAmong(benchmark::State& state)
+{
+    const std::unique_ptr<PosApplication> app(CreatePosApplication(0));
+    std::vector<std::string> names;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        names.push_back("Desk " + std::to_string(i));
+        app->GetChannel(names.back());
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(app->GetChannel(names[next++ % names.size()]));
+    }
+}
+BENCHMARK(BM_GetChannelLiveAmong)->Arg(1000)->Arg(10000);
+
+// Texts of a megabyte: a channel name (made and removed) and a source.
+void BM_OneMegabyteName(benchmark::State& state)
+{
+    const std::unique_ptr<PosApplication> app(CreatePosApplication(0));
+    const std::string name(1u << 20, 'n');
+    for (auto _ : state) {
+        app->RemoveChannel(app->GetChannel(name));
+    }
+}
+BENCHMARK(BM_OneMegabyteName)->Unit(benchmark::kMillisecond);
+
+void BM_OneMegabyteSourceChanging(benchmark::State& state)
+{
+    const std::unique_ptr<PosApplication> app(CreatePosApplication(0));
+    PosChannel* const channel = app->GetChannel("Desk");
+    const std::string sources[2] = {std::string(1u << 20, 'a'), std::string(1u << 20, 'b')};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        channel->SetPosSource(sources[next]);
+        next ^= 1u;
+    }
+}
+BENCHMARK(BM_OneMegabyteSourceChanging)->Unit(benchmark::kMillisecond);
 
 // The same setter with an unchanged value: compared and dropped.
 void BM_ChannelSetPosKindUnchanged(benchmark::State& state)

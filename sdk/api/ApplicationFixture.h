@@ -4,6 +4,7 @@
 #ifndef CASHVIGIL_SDK_APPLICATION_FIXTURE_H
 #define CASHVIGIL_SDK_APPLICATION_FIXTURE_H
 
+#include "NarrowText.h"
 #include "PosApplicationImpl.h"
 #include "RecordingEngine.h"
 
@@ -28,6 +29,27 @@ protected:
     {
         app->IsDbConnected();
         return engine->TakeUpdates();
+    }
+
+    // The records and outputs as the engine finds them through its configurer.
+    Orvane::DelegatedApplicationConfigurer& Storage() { return engine->Configurer(); }
+    Orvane::UiConfiguration Display() { return Storage().GetUiConfiguration(u"theOnlyUi"); }
+    // The channel's camera manipulator, from its stored record (stored at its
+    // first changed setting).
+    Orvane::CameraManipulator* CameraOutputOf(const PosChannel* channel)
+    {
+        return Storage().GetChannelConfiguration(NarrowText::ToUnicode(channel->GetName())).cameraManipulator;
+    }
+    // The channel's monitor manipulator, from its entry in the display record.
+    Orvane::MonitorManipulator* MonitorOutputOf(const PosChannel* channel)
+    {
+        const icu::UnicodeString identifier = NarrowText::ToUnicode(channel->GetName());
+        for (const Orvane::UiChannelEntry& entry : Display().channels) {
+            if (entry.identifier == identifier) {
+                return entry.monitorManipulator;
+            }
+        }
+        return nullptr;
     }
 
     std::unique_ptr<PosApplicationImpl> app;

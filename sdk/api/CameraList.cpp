@@ -24,9 +24,3 @@ void CameraList::Clear()
     const ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
     m_cameras.clear();
 }
-
-std::vector<VidarraCamera*> CameraList::Snapshot() const
-{
-    const ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
-    return m_cameras;
-}

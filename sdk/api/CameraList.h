@@ -22,7 +22,6 @@ public:
     void Remove(VidarraCamera* camera);
     // Empties the list (a manipulator taken out of service).
     void Clear();
-    std::vector<VidarraCamera*> Snapshot() const;
 
     // Calls `call(camera)` on every camera, front to back, with the lock held,
     // so that a camera removed by the host is not called once Remove returns.

@@ -7,7 +7,6 @@
 #include "orvane_sdk.h"
 
 #include <cstdint>
-#include <vector>
 
 // The engine finds it in the channel's record and calls it from its own
 // threads; the host's thread subscribes cameras. Owned by the application
@@ -21,7 +20,6 @@ public:
 
     void AddCamera(VidarraCamera* camera) { cameras.Add(camera); }
     void RemoveCamera(VidarraCamera* camera) { cameras.Remove(camera); }
-    std::vector<VidarraCamera*> Cameras() const { return cameras.Snapshot(); }
 
     // OnPosCode(code) on every camera.
     void SendCode(std::int32_t code) override;

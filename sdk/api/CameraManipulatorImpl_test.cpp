@@ -103,7 +103,8 @@ TEST_F(CameraManipulatorTest, CodesAndResetsReachEveryCameraInSubscriptionOrder)
     manipulator.AddCamera(&first);  // comes back last
     manipulator.SendCode(2);
     EXPECT_THAT(journal.Take(), ElementsAre("B:code:1", "B:code:2", "A:code:2"));
-    EXPECT_THAT(manipulator.Cameras(), ElementsAre(&second, &first));
+    manipulator.Reset();
+    EXPECT_THAT(journal.Take(), ElementsAre("B:reset", "A:reset"));
 }
 
 TEST_F(CameraManipulatorTest, WithoutCamerasEveryCallDoesNothing)
@@ -150,7 +151,11 @@ TEST_F(CameraManipulatorTest, EngineCallsAndSubscriptionsMayRunAtOnce)
     }
     engine.join();
     EXPECT_EQ(kSends, steady.texts.load());
-    EXPECT_THAT(manipulator.Cameras(), ElementsAre(&steady));
+    // Only the steady camera is listed now.
+    const int comingBefore = coming.texts.load();
+    manipulator.SendText(0, u"Строка");
+    EXPECT_EQ(kSends + 1, steady.texts.load());
+    EXPECT_EQ(comingBefore, coming.texts.load());
 }
 
 }  // namespace

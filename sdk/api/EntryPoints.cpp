@@ -1,11 +1,11 @@
 // The four functions the host calls by name.
 #include "cashvigil_sdk.h"
 
-#include "CameraManipulatorImpl.h"
-#include "MonitorManipulatorImpl.h"
 #include "PosApplicationImpl.h"
 #include "PosChannelImpl.h"
 #include "ProcessTermination.h"
+
+#include <stdexcept>
 
 PosApplication* CreatePosApplication(short /*reserved*/)
 {
@@ -20,30 +20,30 @@ void ShutdownPosApplication(PosApplication* /*application*/)
     sdkplatform::TerminateCurrentProcess(0);
 }
 
+namespace {
+
+// Both arguments are objects the host must pass; a null one is refused at
+// the call instead of failing later on an engine thread.
+PosChannelImpl& Checked(VidarraCamera* camera, PosChannel* channel)
+{
+    if (camera == nullptr) {
+        throw std::invalid_argument("Null camera.");
+    }
+    if (channel == nullptr) {
+        throw std::invalid_argument("Null channel.");
+    }
+    // Every channel the host holds is one this library made.
+    return *static_cast<PosChannelImpl*>(channel);
+}
+
+}  // namespace
+
 void SubscribeVidarraCamera(VidarraCamera* camera, PosChannel* channel)
 {
-    // Every channel the host holds is one this library made.
-    const PosChannelImpl* const impl = static_cast<PosChannelImpl*>(channel);
-    auto* const cameraManipulator = static_cast<CameraManipulatorImpl*>(impl->Configuration().cameraManipulator);
-    if (cameraManipulator == nullptr) {
-        return;
-    }
-    cameraManipulator->AddCamera(camera);
-    // Separate steps: an engine call in between sees the camera in one list only.
-    if (MonitorManipulatorImpl* const monitor = impl->Application()->MonitorManipulatorOf(impl)) {
-        monitor->AddCamera(camera);
-    }
+    Checked(camera, channel).Subscribe(camera);
 }
 
 void UnSubscribeVidarraCamera(VidarraCamera* camera, PosChannel* channel)
 {
-    const PosChannelImpl* const impl = static_cast<PosChannelImpl*>(channel);
-    auto* const cameraManipulator = static_cast<CameraManipulatorImpl*>(impl->Configuration().cameraManipulator);
-    if (cameraManipulator == nullptr) {
-        return;
-    }
-    cameraManipulator->RemoveCamera(camera);
-    if (MonitorManipulatorImpl* const monitor = impl->Application()->MonitorManipulatorOf(impl)) {
-        monitor->RemoveCamera(camera);
-    }
+    Checked(camera, channel).Unsubscribe(camera);
 }

@@ -3,9 +3,6 @@
 #include "cashvigil_sdk.h"
 
 #include "ApplicationFixture.h"
-#include "CameraManipulatorImpl.h"
-#include "MonitorManipulatorImpl.h"
-#include "PosChannelImpl.h"
 #include "RecordingCamera.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,12 +26,18 @@ namespace {
 
 class SubscriptionTest : public ApplicationFixture {
 protected:
+    // A channel whose record is stored, so the engine can find both outputs.
+    PosChannel* StoredChannel(const std::string& name)
+    {
+        PosChannel* const channel = app->GetChannel(name);
+        channel->SetEnabled(true);
+        return channel;
+    }
     // Drives both outputs of a channel as the engine would.
     void DriveOutputs(PosChannel* channel, std::int32_t code)
     {
-        auto* const impl = static_cast<PosChannelImpl*>(channel);
-        impl->Configuration().cameraManipulator->SendCode(code);
-        app->MonitorManipulatorOf(impl)->Trigger();
+        CameraOutputOf(channel)->SendCode(code);
+        MonitorOutputOf(channel)->Trigger();
     }
 
     CallJournal journal;
@@ -42,7 +47,7 @@ protected:
 
 TEST_F(SubscriptionTest, ACameraJoinsBothOutputsOfTheChannelOnce)
 {
-    PosChannel* const channel = app->GetChannel("desk");
+    PosChannel* const channel = StoredChannel("desk");
     SubscribeVidarraCamera(&first, channel);
     SubscribeVidarraCamera(&second, channel);
     SubscribeVidarraCamera(&first, channel);
@@ -63,14 +68,42 @@ TEST_F(SubscriptionTest, ACameraJoinsBothOutputsOfTheChannelOnce)
 
 TEST_F(SubscriptionTest, ACameraOnTwoChannelsReceivesTheCallsOfBoth)
 {
-    PosChannel* const one = app->GetChannel("one");
-    PosChannel* const two = app->GetChannel("two");
+    PosChannel* const one = StoredChannel("one");
+    PosChannel* const two = StoredChannel("two");
     SubscribeVidarraCamera(&first, one);
     SubscribeVidarraCamera(&first, two);
     SubscribeVidarraCamera(&second, two);
     DriveOutputs(one, 1);
     DriveOutputs(two, 2);
     EXPECT_THAT(journal.Take(), ElementsAre("A:code:1", "A:trigger", "A:code:2", "B:code:2", "A:trigger", "B:trigger"));
+}
+
+// A null camera or channel is refused at the call, and nothing is
+// subscribed (before, a null camera crashed an engine thread a second
+// later, and a null channel crashed at once).
+TEST_F(SubscriptionTest, NullCameraOrChannelIsRefusedAtTheCall)
+{
+    PosChannel* const channel = StoredChannel("desk");
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"subscribe, null camera", [&] { SubscribeVidarraCamera(nullptr, channel); }, "Null camera."},
+        {"subscribe, null channel", [&] { SubscribeVidarraCamera(&first, nullptr); }, "Null channel."},
+        {"unsubscribe, null camera", [&] { UnSubscribeVidarraCamera(nullptr, channel); }, "Null camera."},
+        {"unsubscribe, null channel", [&] { UnSubscribeVidarraCamera(&first, nullptr); }, "Null channel."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(c.message, error.what()) << c.what;
+        }
+    }
+    DriveOutputs(channel, 1);  // an output holding a null camera would crash here
+    EXPECT_THAT(journal.Entries(), IsEmpty());
 }
 
 // Runs the probe program and returns its exit status and what it wrote.

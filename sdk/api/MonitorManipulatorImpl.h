@@ -7,7 +7,6 @@
 #include "orvane_sdk.h"
 
 #include <cstdint>
-#include <vector>
 
 // The engine finds it in the channel's entry of the display record and calls
 // it from its own threads. Owned by the application object. When its channel
@@ -23,7 +22,6 @@ public:
 
     void AddCamera(VidarraCamera* camera) { cameras.Add(camera); }
     void RemoveCamera(VidarraCamera* camera) { cameras.Remove(camera); }
-    std::vector<VidarraCamera*> Cameras() const { return cameras.Snapshot(); }
     // After this, engine calls reach no camera.
     void TakeOutOfService() { cameras.Clear(); }
 

@@ -49,7 +49,11 @@ TEST_F(MonitorManipulatorTest, OutOfServiceItAcceptsCallsAndReachesNoCamera)
     manipulator.Trigger();
     manipulator.SendTime(1);
     EXPECT_THAT(journal.Entries(), IsEmpty());
-    EXPECT_THAT(manipulator.Cameras(), IsEmpty());
+    // The host may unsubscribe the camera later: it is not listed any more.
+    manipulator.RemoveCamera(&first);
+    manipulator.AddCamera(&second);
+    manipulator.Trigger();
+    EXPECT_THAT(journal.Take(), ElementsAre("B:trigger"));
 }
 
 }  // namespace

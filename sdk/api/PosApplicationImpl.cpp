@@ -9,6 +9,7 @@
 #include "PosKindTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -53,26 +54,39 @@ PosApplicationImpl::PosApplicationImpl()
         StoreDisplay();  // the engine's first display update
     } catch (...) {
         notifier->SetEngine(nullptr);
-        Orvane::ShutdownApplication(engine);
+        try {
+            Orvane::ShutdownApplication(engine);
+        } catch (...) {
+            // The first failure is the one the host hears of.
+        }
         throw;
     }
 }
+
+PosApplicationImpl::ChannelSlot::ChannelSlot() = default;
+
+PosApplicationImpl::ChannelSlot::~ChannelSlot() = default;
 
 PosApplicationImpl::~PosApplicationImpl()
 {
     // 1. The channels, front to back. Pointers the host still holds are
     // invalid from here on.
-    for (std::unique_ptr<PosChannelImpl>& channel : channelList) {
-        channel.reset();
+    for (ChannelSlot& slot : channels) {
+        slot.channel.reset();
     }
-    channelList.clear();
+    liveChannels.clear();
 
     // 2. The engine. The notifier lets go of it first (waiting for a delivery
     // in progress), so no delivery or question due after this point reaches
     // an engine that is shut down. Until ShutdownApplication returns the
     // engine may still call every manipulator, and all are alive.
     notifier->SetEngine(nullptr);
-    Orvane::ShutdownApplication(engine);
+    try {
+        Orvane::ShutdownApplication(engine);
+    } catch (...) {
+        // A destructor cannot pass it on (the process would end); the engine
+        // is as shut down as it will be, and the rest goes as always.
+    }
 
     // 3. and 4. The notifier (joins its worker; drops what is undelivered),
     // then the storage.
@@ -80,9 +94,7 @@ PosApplicationImpl::~PosApplicationImpl()
     storage.reset();
 
     // 5. and 6. The manipulators, now that nothing can reach them.
-    cameraManipulators.clear();
-    monitorManipulators.clear();
-    retiredMonitorManipulators.clear();
+    channels.clear();
 
     engine = nullptr;
     // 8. and 9. The ACE guard finalises ACE and the display record goes with
@@ -113,33 +125,27 @@ bool PosApplicationImpl::IsDbConnected()
 
 void PosApplicationImpl::RemoveChannel(PosChannel* channel)
 {
-    const PosChannelImpl* const removed = static_cast<PosChannelImpl*>(channel);
-    const icu::UnicodeString identifier = NarrowText::ToUnicode(removed->GetName());
-
-    storage->RemoveChannel(identifier);  // announces nothing
-
-    const auto listed = std::find_if(channelList.begin(), channelList.end(),
-                                     [removed](const std::unique_ptr<PosChannelImpl>& c) { return c.get() == removed; });
-    if (listed != channelList.end()) {
-        channelList.erase(listed);  // deletes the channel
+    if (channel == nullptr) {
+        throw std::invalid_argument("Null channel.");
     }
+    // Only a live channel of this application: the pointer is compared with
+    // ours and followed only when it is one of them, so a channel removed
+    // before or another application's channel touches nothing.
+    const auto live = std::find_if(liveChannels.begin(), liveChannels.end(),
+                                   [channel](const auto& entry) { return entry.second->channel.get() == channel; });
+    if (live == liveChannels.end()) {
+        return;
+    }
+    ChannelSlot* const slot = live->second;
+    storage->RemoveChannel(slot->channel->Identifier());  // announces nothing
+    liveChannels.erase(live);
+    slot->channel.reset();
 
     // The monitor manipulator goes out of service but stays alive: the engine
     // learns of the removal only with its next display update and may call
-    // it until then. Its camera manipulator stays, cameras and all.
-    const auto monitor = monitorManipulators.find(removed);
-    if (monitor != monitorManipulators.end()) {
-        monitor->second->TakeOutOfService();
-        retiredMonitorManipulators.push_back(std::move(monitor->second));
-        monitorManipulators.erase(monitor);
-    }
-
-    const auto entry = std::find_if(display.channels.begin(), display.channels.end(),
-                                    [&identifier](const Orvane::UiChannelEntry& e) { return e.identifier == identifier; });
-    if (entry == display.channels.end()) {
-        return;
-    }
-    display.channels.erase(entry);
+    // it until then. The camera manipulator stays, cameras and all.
+    slot->monitorManipulator->TakeOutOfService();
+    display.channels.erase(slot->displayEntry);
     StoreDisplay();
 }
 
@@ -164,17 +170,26 @@ std::list<std::string> PosApplicationImpl::GetPosKinds()
 
 PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
 {
-    for (const std::unique_ptr<PosChannelImpl>& channel : channelList) {
-        if (channel->GetName() == name) {
-            return channel.get();
-        }
+    const auto live = liveChannels.find(name);
+    if (live != liveChannels.end()) {
+        return live->second->channel.get();
     }
 
+    // The identifier must give the host's bytes back: a name that is not
+    // text in the converter's code page would become U+FFFD in places, and
+    // two such names would share one record.
     const icu::UnicodeString identifier = NarrowText::ToUnicode(name);
+    if (NarrowText::FromUnicode(identifier) != name) {
+        throw std::invalid_argument("Channel name is not valid text in the host's code page.");
+    }
 
     // Everything is made before anything is recorded, so a failure leaves the
     // application as it was and frees what was made.
-    auto cameraManipulator = std::make_unique<CameraManipulatorImpl>();
+    std::list<ChannelSlot> slotNode(1);
+    ChannelSlot& slot = slotNode.front();
+    slot.cameraManipulator = std::make_unique<CameraManipulatorImpl>();
+    slot.monitorManipulator = std::make_unique<MonitorManipulatorImpl>();
+
     Orvane::ChannelConfiguration configuration;
     configuration.identifier = identifier;
     configuration.name = identifier;
@@ -184,29 +199,24 @@ PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
     configuration.changeEvents = ChangeEvents();
     configuration.cancelEvents = CancelEvents();
     configuration.flagB = false;
-    configuration.cameraManipulator = cameraManipulator.get();
-    auto channel = std::make_unique<PosChannelImpl>(this, storage.get(), configuration);
+    configuration.cameraManipulator = slot.cameraManipulator.get();
+    slot.channel = std::make_unique<PosChannelImpl>(*storage, configuration, name, *slot.cameraManipulator,
+                                                    *slot.monitorManipulator);
 
-    auto monitorManipulator = std::make_unique<MonitorManipulatorImpl>();
     std::list<Orvane::UiChannelEntry> entry(1);
     entry.front().identifier = identifier;
     entry.front().name = identifier;
     entry.front().changeEvents = configuration.changeEvents;
     entry.front().cancelEvents = configuration.cancelEvents;
-    entry.front().monitorManipulator = monitorManipulator.get();
+    entry.front().monitorManipulator = slot.monitorManipulator.get();
 
-    std::list<std::unique_ptr<CameraManipulatorImpl>> cameraNode;
-    cameraNode.push_back(std::move(cameraManipulator));
-    channelList.reserve(channelList.size() + 1);
-    PosChannelImpl* const created = channel.get();
-    monitorManipulators.emplace(created, std::move(monitorManipulator));
-
+    liveChannels.emplace(name, &slot);
     // Nothing below throws until the display record is stored.
-    channelList.push_back(std::move(channel));
-    cameraManipulators.splice(cameraManipulators.end(), cameraNode);
+    channels.splice(channels.end(), slotNode);
+    slot.displayEntry = entry.begin();
     display.channels.splice(display.channels.end(), entry);
     StoreDisplay();
-    return created;
+    return slot.channel.get();
 }
 
 std::int32_t PosApplicationImpl::GetState()
@@ -216,18 +226,15 @@ std::int32_t PosApplicationImpl::GetState()
 
 void PosApplicationImpl::AddListener(PosApplicationListener* listener)
 {
+    if (listener == nullptr) {
+        throw std::invalid_argument("Null listener.");
+    }
     storage->AddListener(listener);
 }
 
 void PosApplicationImpl::RemoveListener(PosApplicationListener* listener)
 {
     storage->RemoveListener(listener);
-}
-
-MonitorManipulatorImpl* PosApplicationImpl::MonitorManipulatorOf(const PosChannelImpl* channel) const
-{
-    const auto found = monitorManipulators.find(channel);
-    return found != monitorManipulators.end() ? found->second.get() : nullptr;
 }
 
 void PosApplicationImpl::StoreDisplay()

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class BufferedNotifier;
 class CameraManipulatorImpl;
@@ -31,7 +30,8 @@ public:
     // throws; what was made by then is undone.
     PosApplicationImpl();
     // Channels, engine shut-down, notifier, storage, manipulators, ACE; the
-    // host's cameras and listeners are not touched.
+    // host's cameras and listeners are not touched. An exception out of the
+    // engine's shut-down does not stop the teardown.
     ~PosApplicationImpl() override;
 
     PosApplicationImpl(const PosApplicationImpl&) = delete;
@@ -39,23 +39,35 @@ public:
 
     void SetLogSettings(const PosLogSettings& settings) override;
     bool IsDbConnected() override;
+    // Null throws std::invalid_argument; a pointer that is not a live channel
+    // of this application is ignored (compared, never followed).
     void RemoveChannel(PosChannel* channel) override;
     void SetUiValues(std::int32_t first, std::int32_t second) override;
     void SetVisible(bool visible) override;
     std::list<std::string> GetPosKinds() override;
+    // A new name that does not convert to text and back unchanged throws
+    // std::invalid_argument; nothing is made, stored or announced.
     PosChannel* GetChannel(const std::string& name) override;
     std::int32_t GetState() override;
+    // Null throws std::invalid_argument.
     void AddListener(PosApplicationListener* listener) override;
     void RemoveListener(PosApplicationListener* listener) override;
 
-    // The live monitor manipulator of a channel of this application, or null.
-    MonitorManipulatorImpl* MonitorManipulatorOf(const PosChannelImpl* channel) const;
-
-    // For tests and benchmarks of the library itself.
-    ConfigurationStorage& Storage() const { return *storage; }
-    const Orvane::UiConfiguration& Display() const { return display; }
-
 private:
+    // What the application made for one channel: the channel with its
+    // record, and its two outputs. The channel goes with RemoveChannel; the
+    // outputs stay until the engine has been shut down, since the engine may
+    // still hold records that name them.
+    struct ChannelSlot {
+        std::unique_ptr<CameraManipulatorImpl> cameraManipulator;
+        std::unique_ptr<MonitorManipulatorImpl> monitorManipulator;  // out of service once removed
+        std::unique_ptr<PosChannelImpl> channel;                     // null once removed
+        std::list<Orvane::UiChannelEntry>::iterator displayEntry;    // while the channel lives
+
+        ChannelSlot();
+        ~ChannelSlot();
+    };
+
     void StoreDisplay();
 
     // Declared first: ACE is initialised before the notifier exists and
@@ -64,15 +76,8 @@ private:
     std::unique_ptr<BufferedNotifier> notifier;
     std::unique_ptr<ConfigurationStorage> storage;
     Orvane::Application* engine = nullptr;  // ended with Orvane::ShutdownApplication
-    std::vector<std::unique_ptr<PosChannelImpl>> channelList;  // creation order
-    // One for every channel ever made, kept until the engine is shut down.
-    std::list<std::unique_ptr<CameraManipulatorImpl>> cameraManipulators;
-    // One per live channel, by the channel's address.
-    std::map<const PosChannelImpl*, std::unique_ptr<MonitorManipulatorImpl>> monitorManipulators;
-    // Those of removed channels: out of service (no cameras) but alive until
-    // the engine is shut down, since the engine may still hold a display
-    // record that names them.
-    std::list<std::unique_ptr<MonitorManipulatorImpl>> retiredMonitorManipulators;
+    std::list<ChannelSlot> channels;        // every channel ever made, in creation order
+    std::map<std::string, ChannelSlot*> liveChannels;  // by name
     Orvane::UiConfiguration display;
 };
 

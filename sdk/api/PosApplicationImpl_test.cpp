@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 using ::testing::ElementsAre;
@@ -41,16 +43,17 @@ TEST_F(PosApplicationImplTest, ConstructionStoresTheDisplayRecordWithItsDefaults
     EXPECT_EQ(0, ui.valueB);
     EXPECT_THAT(ui.channels, IsEmpty());
     // No log record until the host gives its settings.
-    EXPECT_THROW(app->Storage().GetLogConfiguration(u"theOnlyLog"), Orvane::UnknownIdentifierException);
+    EXPECT_THROW(Storage().GetLogConfiguration(u"theOnlyLog"), Orvane::UnknownIdentifierException);
 }
 
 TEST_F(PosApplicationImplTest, EveryApplicationObjectHasItsOwnEngine)
 {
     PosApplicationImpl other;
-    EXPECT_NE(engine, RecordingEngine::Latest());
+    RecordingEngine* const otherEngine = RecordingEngine::Latest();
+    EXPECT_NE(engine, otherEngine);
     other.SetVisible(false);
-    EXPECT_FALSE(other.Display().visible);
-    EXPECT_TRUE(app->Display().visible);
+    EXPECT_FALSE(otherEngine->Configurer().GetUiConfiguration(u"theOnlyUi").visible);
+    EXPECT_TRUE(Display().visible);
 }
 
 TEST_F(PosApplicationImplTest, SetLogSettingsStoresTheLogRecordEveryTime)
@@ -92,7 +95,7 @@ TEST_F(PosApplicationImplTest, LogOptionKeepsOnlyItsLowSixteenBits)
         PosLogSettings settings;
         settings.logOption = c.given;
         app->SetLogSettings(settings);
-        EXPECT_EQ(c.stored, app->Storage().GetLogConfiguration(u"theOnlyLog").logOption) << c.given;
+        EXPECT_EQ(c.stored, Storage().GetLogConfiguration(u"theOnlyLog").logOption) << c.given;
     }
 }
 
@@ -144,6 +147,87 @@ TEST_F(PosApplicationImplTest, ListenersAreCalledPerEntryWithAnEmptyText)
     app->RemoveListener(&never);  // not listed: nothing changes
     engine->Configurer().Report(-1);
     EXPECT_THAT(journal.Take(), ElementsAre("second:notify::-1", "first:notify::-1"));
+}
+
+// RemoveChannel follows only a pointer that is one of this application's
+// live channels: removing twice, or another application's channel of the
+// same name, touches nothing (before, the first was a use after free and the
+// second erased this application's record and display entry).
+TEST_F(PosApplicationImplTest, RemoveChannelActsOnlyOnALiveChannelOfItsOwn)
+{
+    CallJournal journal;
+    RecordingCamera camera(journal, "cam");
+    PosChannel* const desk = app->GetChannel("desk");
+    desk->SetEnabled(true);
+    SubscribeVidarraCamera(&camera, desk);
+    PosChannel* const gone = app->GetChannel("gone");
+    app->RemoveChannel(gone);
+
+    PosApplicationImpl other;
+    PosChannel* const othersDesk = other.GetChannel("desk");
+    Flush();
+
+    app->RemoveChannel(gone);        // removed before
+    app->RemoveChannel(othersDesk);  // another application's, same name
+    EXPECT_THAT(Flush(), IsEmpty());
+    EXPECT_THAT(Storage().ListChannels(), ElementsAre(u"desk"));
+    ASSERT_EQ(1u, Display().channels.size());
+    EXPECT_EQ(desk, app->GetChannel("desk"));
+    MonitorOutputOf(desk)->Trigger();  // still in service, camera and all
+    CameraOutputOf(desk)->SendCode(3);
+    EXPECT_THAT(journal.Take(), ElementsAre("cam:trigger", "cam:code:3"));
+    EXPECT_EQ("desk", othersDesk->GetName());  // the other application's channel lives on
+    UnSubscribeVidarraCamera(&camera, desk);
+}
+
+// A null where the host must pass an object is refused at the call, with
+// nothing changed (before, these crashed at once or later on a worker or
+// engine thread).
+TEST_F(PosApplicationImplTest, NullObjectsAreRefusedAtTheCall)
+{
+    Flush();
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"RemoveChannel", [&] { app->RemoveChannel(nullptr); }, "Null channel."},
+        {"AddListener", [&] { app->AddListener(nullptr); }, "Null listener."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " accepted a null";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(c.message, error.what()) << c.what;
+        }
+    }
+    engine->Configurer().Report(1);  // no listener to call
+    app->RemoveListener(nullptr);    // never listed: nothing changes
+    EXPECT_THAT(Flush(), IsEmpty());
+}
+
+// Whatever the engine throws from its shut-down, deleting the application
+// finishes its teardown and returns (before, the exception left the
+// destructor and ended the process).
+TEST(PosApplicationImplEngineFailure, ShutdownThatThrowsDoesNotStopTheTeardown)
+{
+    const std::vector<std::function<void()>> failures = {
+        [] { throw Orvane::NotConnectedException(); },
+        [] { throw std::runtime_error("engine fault"); },
+        [] { throw 42; },
+    };
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int shutdownsBefore = RecordingEngine::ShutdownCount();
+        RecordingEngine::SetShutdownHook([&](RecordingEngine&) { failures[i](); });
+        auto app = std::make_unique<PosApplicationImpl>();
+        app->GetChannel("desk")->SetEnabled(true);
+        app->SetVisible(false);  // pending, with the timer armed
+        app.reset();
+        RecordingEngine::SetShutdownHook(nullptr);
+        EXPECT_EQ(shutdownsBefore + 1, RecordingEngine::ShutdownCount());
+    }
 }
 
 // The engine is shut down before any manipulator is freed: the engine calls

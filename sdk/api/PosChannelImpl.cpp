@@ -1,17 +1,21 @@
 #include "PosChannelImpl.h"
 
+#include "CameraManipulatorImpl.h"
 #include "ConfigurationStorage.h"
+#include "MonitorManipulatorImpl.h"
 #include "NarrowText.h"
 #include "PosKindTable.h"
 
-PosChannelImpl::PosChannelImpl(PosApplicationImpl* owner, ConfigurationStorage* ownerStorage,
-                               const Orvane::ChannelConfiguration& record)
-    : application(owner),
-      storage(ownerStorage),
+#include <utility>
+
+PosChannelImpl::PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane::ChannelConfiguration& record,
+                               std::string channelName, CameraManipulatorImpl& cameraOutput,
+                               MonitorManipulatorImpl& monitorOutput)
+    : storage(ownerStorage),
       configuration(record),
-      // Back through the default converter: for a name in the host's code
-      // page, the very bytes the host gave.
-      name(NarrowText::FromUnicode(record.name))
+      name(std::move(channelName)),
+      cameraManipulator(cameraOutput),
+      monitorManipulator(monitorOutput)
 {
 }
 
@@ -41,8 +45,21 @@ void PosChannelImpl::SetPosKind(const std::string& posKindName)
     }
 }
 
+void PosChannelImpl::Subscribe(VidarraCamera* camera)
+{
+    // Separate steps: an engine call in between sees the camera in one list only.
+    cameraManipulator.AddCamera(camera);
+    monitorManipulator.AddCamera(camera);
+}
+
+void PosChannelImpl::Unsubscribe(VidarraCamera* camera)
+{
+    cameraManipulator.RemoveCamera(camera);
+    monitorManipulator.RemoveCamera(camera);
+}
+
 void PosChannelImpl::Store()
 {
     // The whole record, not only the changed field.
-    storage->SetChannel(configuration.identifier, configuration);
+    storage.SetChannel(configuration.identifier, configuration);
 }

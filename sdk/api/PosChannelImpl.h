@@ -8,18 +8,22 @@
 
 #include <string>
 
+class CameraManipulatorImpl;
 class ConfigurationStorage;
-class PosApplicationImpl;
+class MonitorManipulatorImpl;
 
 // Runs on the host's thread only (one call at a time); no lock of its own.
 // The storage copies the record under its own lock, so `configuration` is
 // never shared with the engine's threads.
 class PosChannelImpl final : public PosChannel {
 public:
-    // `record` is the channel's complete first record (identifier,
-    // name, event lists, camera manipulator); it is not stored here.
-    PosChannelImpl(PosApplicationImpl* owner, ConfigurationStorage* ownerStorage,
-                   const Orvane::ChannelConfiguration& record);
+    // `record` is the channel's complete first record (identifier, name,
+    // event lists, `cameraOutput` as its camera manipulator); it is not
+    // stored here. `channelName` is the host's name, which converts to the
+    // record's name and back unchanged. The storage and the two outputs are
+    // not owned and outlive the channel.
+    PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane::ChannelConfiguration& record,
+                   std::string channelName, CameraManipulatorImpl& cameraOutput, MonitorManipulatorImpl& monitorOutput);
     ~PosChannelImpl() override = default;  // releases the name and the record only
 
     PosChannelImpl(const PosChannelImpl&) = delete;
@@ -30,16 +34,21 @@ public:
     void SetEnabled(bool enabled) override;
     void SetPosKind(const std::string& posKindName) override;
 
-    PosApplicationImpl* Application() const { return application; }
-    const Orvane::ChannelConfiguration& Configuration() const { return configuration; }
+    // The key of its records in the storage and the display.
+    const icu::UnicodeString& Identifier() const { return configuration.identifier; }
+    // Puts the camera into both outputs (camera manipulator first), at most
+    // once each; Unsubscribe takes it out of both.
+    void Subscribe(VidarraCamera* camera);
+    void Unsubscribe(VidarraCamera* camera);
 
 private:
     void Store();
 
-    PosApplicationImpl* const application;  // not owned
-    ConfigurationStorage* const storage;    // not owned
+    ConfigurationStorage& storage;  // not owned
     Orvane::ChannelConfiguration configuration;
     const std::string name;
+    CameraManipulatorImpl& cameraManipulator;    // not owned
+    MonitorManipulatorImpl& monitorManipulator;  // not owned
 };
 
 #endif  // CASHVIGIL_SDK_POS_CHANNEL_IMPL_H

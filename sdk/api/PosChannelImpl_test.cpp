@@ -9,8 +9,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,21 @@ std::vector<std::string> Utf8(const std::list<icu::UnicodeString>& texts)
 const std::string kAtol2 = "\xC0\xD2\xCE\xCB" "2";
 const std::string kMebius = "\xCC\xE5\xE1\xE8\xF3\xF1";
 
+// The test's own model of a name's round trip: ICU's C conversion with the
+// default converter, to UTF-16 and back.
+bool ComesBackUnchanged(const std::string& bytes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(nullptr, &status), ucnv_close);
+    std::vector<UChar> units(bytes.size() * 2 + 2);
+    const std::int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
+                                              bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
+    std::vector<char> back(static_cast<std::size_t>(length) * 4 + 4);
+    const std::int32_t backLength = ucnv_fromUChars(converter.get(), back.data(), static_cast<std::int32_t>(back.size()),
+                                                    units.data(), length, &status);
+    return U_SUCCESS(status) && std::string(back.data(), static_cast<std::size_t>(backLength)) == bytes;
+}
+
 using PosChannelTest = ApplicationFixture;
 
 TEST_F(PosChannelTest, GetChannelReturnsTheLiveChannelOfThatNameAndMakesNothingNew)
@@ -48,8 +67,8 @@ TEST_F(PosChannelTest, GetChannelReturnsTheLiveChannelOfThatNameAndMakesNothingN
     EXPECT_EQ(channel, app->GetChannel("Desk 1"));
     EXPECT_THAT(Flush(), IsEmpty());
     EXPECT_NE(channel, app->GetChannel("desk 1"));  // letter case counts
-    EXPECT_EQ(2u, app->Display().channels.size());
-    EXPECT_THAT(app->Storage().ListChannels(), IsEmpty());  // no channel record before a change
+    EXPECT_EQ(2u, Display().channels.size());
+    EXPECT_THAT(Storage().ListChannels(), IsEmpty());  // no channel record before a change
 }
 
 TEST_F(PosChannelTest, NamesRoundTripByteForByte)
@@ -63,15 +82,60 @@ TEST_F(PosChannelTest, NamesRoundTripByteForByte)
         EXPECT_EQ(name, channel->GetName());
         EXPECT_EQ(channel, app->GetChannel(name)) << name;
     }
-    const auto& entries = app->Display().channels;
+    const Orvane::UiConfiguration display = Display();
+    const auto& entries = display.channels;
     ASSERT_EQ(std::size(names), entries.size());
     EXPECT_EQ(u8"Касса №1", Utf8(entries.front().identifier));
     EXPECT_EQ(u8"Касса №1", Utf8(entries.front().name));
 }
 
+// Bytes that are not text in the default converter's code page would turn
+// into U+FFFD: such a name is refused at GetChannel, and nothing is made,
+// stored or announced. On Debian (UTF-8) the Windows-1251 bytes of
+// "Касса 1" are such a name; every name that does come back is accepted.
+TEST_F(PosChannelTest, NamesThatDoNotComeBackUnchangedAreRefused)
+{
+    const std::string candidates[] = {
+        "\xCA\xE0\xF1\xF1\xE0 1",  // "Касса 1" in Windows-1251
+        "\xCA\xE0\xF1\xF1\xE0 2",
+        "desk \x80",
+        "\xFF",
+        "\xC3",              // a UTF-8 sequence cut short
+        "\xED\xA0\x80",      // a surrogate written as UTF-8
+        "\x81\x8D\x8F\x90",  // unassigned in Windows-1252
+        "Desk 1",
+    };
+    Flush();
+    std::size_t refused = 0;
+    std::size_t made = 0;
+    for (const std::string& name : candidates) {
+        SCOPED_TRACE(name);
+        if (ComesBackUnchanged(name)) {
+            PosChannel* const channel = app->GetChannel(name);
+            EXPECT_EQ(name, channel->GetName());
+            EXPECT_THAT(Flush(), ElementsAre("U:theOnlyUi"));
+            ++made;
+            continue;
+        }
+        try {
+            app->GetChannel(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ("Channel name is not valid text in the host's code page.", error.what());
+        }
+        EXPECT_THAT(Flush(), IsEmpty());  // nothing stored, nothing announced
+        ++refused;
+    }
+    EXPECT_EQ(made, Display().channels.size());
+    EXPECT_THAT(Storage().ListChannels(), IsEmpty());
+    if (std::strcmp(ucnv_getDefaultName(), "UTF-8") == 0) {
+        EXPECT_EQ(7u, refused);  // before, each call made a new channel, and two shared a record
+    }
+}
+
 TEST_F(PosChannelTest, TheFirstChangeStoresTheWholeChannelRecord)
 {
-    auto* const channel = static_cast<PosChannelImpl*>(app->GetChannel(u8"Касса 2"));
+    PosChannel* const channel = app->GetChannel(u8"Касса 2");
     Flush();
     channel->SetPosSource("/var/pos/desk2.txt");
     EXPECT_THAT(Flush(), ElementsAre(u8"C:Касса 2"));
@@ -89,15 +153,23 @@ TEST_F(PosChannelTest, TheFirstChangeStoresTheWholeChannelRecord)
     EXPECT_THAT(Utf8(record.cancelEvents), ElementsAre("SaleCancelEvent", "SaleDiscountCancelEvent",
                                                        "ReceiptCancelEvent", "ReceiptDiscountCancelEvent"));
     EXPECT_FALSE(record.flagB);
-    EXPECT_EQ(channel->Configuration().cameraManipulator, record.cameraManipulator);
     ASSERT_NE(nullptr, record.cameraManipulator);
 
-    const Orvane::UiChannelEntry& entry = app->Display().channels.front();
+    const Orvane::UiConfiguration display = Display();
+    const Orvane::UiChannelEntry& entry = display.channels.front();
     EXPECT_EQ(u8"Касса 2", Utf8(entry.identifier));
     EXPECT_EQ(record.changeEvents, entry.changeEvents);
     EXPECT_EQ(record.cancelEvents, entry.cancelEvents);
-    EXPECT_EQ(app->MonitorManipulatorOf(channel), entry.monitorManipulator);
     ASSERT_NE(nullptr, entry.monitorManipulator);
+
+    // Both are the channel's own outputs: they reach the cameras subscribed to it.
+    CallJournal journal;
+    RecordingCamera camera(journal, "cam");
+    SubscribeVidarraCamera(&camera, channel);
+    record.cameraManipulator->SendCode(1);
+    entry.monitorManipulator->Trigger();
+    EXPECT_THAT(journal.Take(), ElementsAre("cam:code:1", "cam:trigger"));
+    UnSubscribeVidarraCamera(&camera, channel);
 }
 
 TEST_F(PosChannelTest, SettersStoreOnlyOnARealChange)
@@ -143,7 +215,7 @@ TEST_F(PosChannelTest, PosKindNamesReachTheEngineAsItsCodes)
     for (const std::string& name : app->GetPosKinds()) {
         PosChannel* const channel = app->GetChannel("kind " + std::to_string(stored.size()));
         channel->SetPosKind(name);
-        stored.push_back(Utf8(app->Storage().GetChannelConfiguration(NarrowText::ToUnicode(channel->GetName())).posKind));
+        stored.push_back(Utf8(Storage().GetChannelConfiguration(NarrowText::ToUnicode(channel->GetName())).posKind));
     }
     EXPECT_THAT(stored, ElementsAre("G2", "SET_RETAIL", "RKEEPER", "SET_RETAIL", "South POS", "VTSOFT", "FRONTOL",
                                     "MARKET_PLUS", "MEBIUS", "TENDO_POS"));
@@ -151,9 +223,9 @@ TEST_F(PosChannelTest, PosKindNamesReachTheEngineAsItsCodes)
     // A text outside the table is stored as it converts: here UTF-8.
     PosChannel* const other = app->GetChannel("other");
     other->SetPosKind(u8"Мебиус");
-    EXPECT_EQ(u8"Мебиус", Utf8(app->Storage().GetChannelConfiguration(u"other").posKind));
+    EXPECT_EQ(u8"Мебиус", Utf8(Storage().GetChannelConfiguration(u"other").posKind));
     other->SetPosKind(kMebius);
-    EXPECT_EQ("MEBIUS", Utf8(app->Storage().GetChannelConfiguration(u"other").posKind));
+    EXPECT_EQ("MEBIUS", Utf8(Storage().GetChannelConfiguration(u"other").posKind));
 }
 
 TEST_F(PosChannelTest, GetPosKindsIsTheSameTenNamesEveryTime)
@@ -185,8 +257,8 @@ TEST_F(PosChannelTest, RemoveChannelErasesItsRecordAndStoresTheDisplayWithoutIt)
     app->RemoveChannel(gone);
     // The channel record goes without an announcement; the display is stored again.
     EXPECT_THAT(Flush(), ElementsAre("U:theOnlyUi"));
-    EXPECT_THAT(app->Storage().ListChannels(), ElementsAre(u"stays"));
-    EXPECT_THROW(app->Storage().GetChannelConfiguration(u"gone"), Orvane::UnknownIdentifierException);
+    EXPECT_THAT(Storage().ListChannels(), ElementsAre(u"stays"));
+    EXPECT_THROW(Storage().GetChannelConfiguration(u"gone"), Orvane::UnknownIdentifierException);
     const Orvane::UiConfiguration after = engine->Ui();
     ASSERT_EQ(1u, after.channels.size());
     EXPECT_EQ("stays", Utf8(after.channels.front().identifier));
@@ -204,10 +276,12 @@ TEST_F(PosChannelTest, RemoveChannelErasesItsRecordAndStoresTheDisplayWithoutIt)
     PosChannel* const again = app->GetChannel("gone");
     EXPECT_EQ("gone", again->GetName());
     EXPECT_THAT(Flush(), ElementsAre("U:theOnlyUi"));
-    EXPECT_THAT(app->Storage().ListChannels(), ElementsAre(u"stays"));
-    const Orvane::UiChannelEntry& newEntry = app->Display().channels.back();
+    EXPECT_THAT(Storage().ListChannels(), ElementsAre(u"stays"));
+    const Orvane::UiConfiguration display = Display();
+    const Orvane::UiChannelEntry& newEntry = display.channels.back();
     EXPECT_NE(oldMonitor, newEntry.monitorManipulator);
-    EXPECT_NE(oldCamera, static_cast<PosChannelImpl*>(again)->Configuration().cameraManipulator);
+    again->SetEnabled(true);
+    EXPECT_NE(oldCamera, CameraOutputOf(again));
     static_cast<CameraManipulatorImpl*>(oldCamera)->RemoveCamera(&camera);
 }
 

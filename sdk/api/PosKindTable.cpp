@@ -1,7 +1,5 @@
 #include "PosKindTable.h"
 
-#include <cstddef>
-#include <cstring>
 #include <set>
 
 namespace {
@@ -34,21 +32,13 @@ const Translation kTranslations[] = {
 // Display names without a code of their own: passed to the engine as they are.
 const char* const kUntranslated[] = {"G2", "South POS"};
 
-// Plain byte order: bytes as unsigned values, a prefix first.
-struct ByteOrder {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-        const int byBytes = std::memcmp(a.data(), b.data(), common);  // compares unsigned char
-        return byBytes != 0 ? byBytes < 0 : a.size() < b.size();
-    }
-};
-
 }  // namespace
 
 std::list<std::string> PosKindTable::DisplayNames()
 {
-    std::set<std::string, ByteOrder> names;
+    // std::string compares its bytes as unsigned values, a prefix first:
+    // plain byte order.
+    std::set<std::string> names;
     for (const Translation& translation : kTranslations) {
         names.insert(translation.displayName);
     }

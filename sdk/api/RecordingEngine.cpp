@@ -15,6 +15,7 @@ std::string Utf8(const icu::UnicodeString& text)
 std::mutex g_registryMutex;
 RecordingEngine* g_latest = nullptr;
 std::function<void(RecordingEngine&)> g_shutdownHook;
+std::function<void()> g_createHook;
 std::atomic<int> g_shutdowns{0};
 
 }  // namespace
@@ -40,8 +41,33 @@ int RecordingEngine::ShutdownCount()
     return g_shutdowns.load();
 }
 
+void RecordingEngine::SetCreateHook(std::function<void()> hook)
+{
+    const std::lock_guard<std::mutex> guard(g_registryMutex);
+    g_createHook = std::move(hook);
+}
+
+void RecordingEngine::SetFault(std::function<void(Operation)> fault)
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_fault = std::move(fault);
+}
+
+void RecordingEngine::Fault(const Operation operation)
+{
+    std::function<void(Operation)> fault;
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        fault = m_fault;
+    }
+    if (fault) {
+        fault(operation);
+    }
+}
+
 void RecordingEngine::UpdateChannel(const icu::UnicodeString& identifier)
 {
+    Fault(Operation::UpdateChannel);
     const std::string key = Utf8(identifier);
     try {
         const Orvane::ChannelConfiguration record = m_configurer.GetChannelConfiguration(identifier);
@@ -58,6 +84,7 @@ void RecordingEngine::UpdateChannel(const icu::UnicodeString& identifier)
 
 void RecordingEngine::UpdateLog(const icu::UnicodeString& identifier)
 {
+    Fault(Operation::UpdateLog);
     const Orvane::LogConfiguration record = m_configurer.GetLogConfiguration(identifier);
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_updates.push_back("L:" + Utf8(identifier));
@@ -66,6 +93,7 @@ void RecordingEngine::UpdateLog(const icu::UnicodeString& identifier)
 
 void RecordingEngine::UpdateUi(const icu::UnicodeString& identifier)
 {
+    Fault(Operation::UpdateUi);
     const Orvane::UiConfiguration record = m_configurer.GetUiConfiguration(identifier);
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_updates.push_back("U:" + Utf8(identifier));
@@ -77,18 +105,21 @@ void RecordingEngine::UpdateUi(const icu::UnicodeString& identifier)
 
 bool RecordingEngine::IsDbConnected(const icu::UnicodeString& /*logIdentifier*/)
 {
+    Fault(Operation::IsDbConnected);
     const std::lock_guard<std::mutex> guard(m_mutex);
     return m_answer;
 }
 
 void RecordingEngine::SetUiValues(std::int32_t first, std::int32_t second)
 {
+    Fault(Operation::SetUiValues);
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_uiValueCalls.push_back(std::to_string(first) + "," + std::to_string(second));
 }
 
 std::int32_t RecordingEngine::GetState()
 {
+    Fault(Operation::GetState);
     const std::lock_guard<std::mutex> guard(m_mutex);
     return m_state;
 }
@@ -169,6 +200,14 @@ namespace Orvane {
 
 Application* CreateApplication(DelegatedApplicationConfigurer* configurer)
 {
+    std::function<void()> hook;
+    {
+        const std::lock_guard<std::mutex> guard(g_registryMutex);
+        hook = g_createHook;
+    }
+    if (hook) {
+        hook();
+    }
     auto engine = std::make_unique<RecordingEngine>(*configurer);
     const std::lock_guard<std::mutex> guard(g_registryMutex);
     g_latest = engine.get();
@@ -182,15 +221,14 @@ void ShutdownApplication(Application* application)
     {
         const std::lock_guard<std::mutex> guard(g_registryMutex);
         hook = g_shutdownHook;
+        if (g_latest == engine.get()) {
+            g_latest = nullptr;
+        }
+        ++g_shutdowns;
     }
     if (hook) {
-        hook(*engine);
+        hook(*engine);  // may throw, as a failing engine would
     }
-    const std::lock_guard<std::mutex> guard(g_registryMutex);
-    if (g_latest == engine.get()) {
-        g_latest = nullptr;
-    }
-    ++g_shutdowns;
 }
 
 }  // namespace Orvane

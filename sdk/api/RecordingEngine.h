@@ -2,7 +2,8 @@
 // defines Orvane::CreateApplication and Orvane::ShutdownApplication (link it
 // in place of liborvane_sdk), reads back every record it is told about,
 // remembers every manipulator it has seen and can drive them, and runs a
-// test's hook inside ShutdownApplication.
+// test's hooks: inside CreateApplication and ShutdownApplication, and first
+// in each of the engine's operations (to make it slow or make it throw).
 #ifndef CASHVIGIL_SDK_RECORDING_ENGINE_H
 #define CASHVIGIL_SDK_RECORDING_ENGINE_H
 
@@ -30,6 +31,13 @@ public:
     static void SetShutdownHook(std::function<void(RecordingEngine&)> hook);
     // How many engines ShutdownApplication has ended in this process.
     static int ShutdownCount();
+    // Runs inside CreateApplication before the engine is made; may throw.
+    static void SetCreateHook(std::function<void()> hook);
+
+    enum class Operation { UpdateChannel, UpdateLog, UpdateUi, IsDbConnected, SetUiValues, GetState };
+    // Runs first in every operation of the engine, on the caller's thread and
+    // without the engine's lock: may wait, read records or throw.
+    void SetFault(std::function<void(Operation)> fault);
 
     void UpdateChannel(const icu::UnicodeString& identifier) override;
     void UpdateLog(const icu::UnicodeString& identifier) override;
@@ -57,6 +65,8 @@ public:
     Orvane::DelegatedApplicationConfigurer& Configurer() { return m_configurer; }
 
 private:
+    void Fault(Operation operation);
+
     Orvane::DelegatedApplicationConfigurer& m_configurer;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_updates;
@@ -66,6 +76,7 @@ private:
     Orvane::UiConfiguration m_ui;
     std::set<Orvane::CameraManipulator*> m_cameraManipulators;
     std::set<Orvane::MonitorManipulator*> m_monitorManipulators;
+    std::function<void(Operation)> m_fault;
     bool m_answer = true;
     std::int32_t m_state = 0;
 };

@@ -10,28 +10,35 @@
 #include <ace/OS_NS_sys_time.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
-// ACE_Activation_Queue::enqueue counts every request as sizeof(ACE_Method_Request)
-// bytes (the static type it is given), whatever the request's own size: 8 on a
-// 32-bit build, 16 on a 64-bit one. The marks are set in that unit, so the
-// bound is the same number of requests on every build.
-constexpr std::size_t kQueueBytes = BufferedNotifier::kMaxQueuedRequests * sizeof(ACE_Method_Request);
-
 const ACE_Time_Value kDeliveryDelay(1);
 const ACE_Time_Value kQuestionLimit(3);
 
+// The clock of the announcements' times; the same as the timer queue's.
+ACE_Time_Value Now()
+{
+    return ACE_OS::gettimeofday();
+}
+
 }  // namespace
 
-BufferedNotifier::BufferedNotifier()
+BufferedNotifier::BufferedNotifier(const std::size_t queueBound)
 {
+    // ACE_Activation_Queue::enqueue counts every request as
+    // sizeof(ACE_Method_Request) bytes (the static type it is given), whatever
+    // the request's own size: 8 on a 32-bit build, 16 on a 64-bit one. The
+    // marks are set in that unit, so the bound is the same number of requests
+    // on every build.
+    const std::size_t bytes = queueBound * sizeof(ACE_Method_Request);
     ACE_Message_Queue<ACE_SYNCH>& queue = *m_requests.queue();
-    queue.high_water_mark(kQueueBytes);
+    queue.high_water_mark(bytes);
     // A blocked caller resumes as soon as the worker has taken one request,
     // not only when the queue has drained down to ACE's default low mark.
-    queue.low_water_mark(kQueueBytes);
+    queue.low_water_mark(bytes);
 
     if (activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1) == -1) {
         throw std::runtime_error("Cannot start the notifier's worker thread.");
@@ -40,7 +47,7 @@ BufferedNotifier::BufferedNotifier()
 
 BufferedNotifier::~BufferedNotifier()
 {
-    if (!Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_End))) {
+    if (!Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_End), nullptr)) {
         // No memory for the end request: a deactivated queue ends the loop too.
         m_requests.queue()->deactivate();
     }
@@ -69,9 +76,12 @@ void BufferedNotifier::SetEngine(Orvane::Application* const engine)
         ACE_Guard<ACE_Thread_Mutex> guard(m_engineLock);
         m_engine = engine;
     }
-    // Announcements made before there was an engine still get delivered.
-    if (engine != nullptr && HasPending()) {
-        Enqueue(std::make_unique<MR_ScheduleUpdate>(*this));
+    // Announcements made while there was no engine still get delivered.
+    if (engine != nullptr) {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        if (!m_pendingLogs.empty() || !m_pendingChannels.empty() || !m_pendingUis.empty()) {
+            ScheduleDelivery();
+        }
     }
 }
 
@@ -92,12 +102,15 @@ void BufferedNotifier::UpdateUi(const icu::UnicodeString& identifier)
 
 bool BufferedNotifier::IsDbConnected(const icu::UnicodeString& logIdentifier)
 {
+    // The deadline is taken first and bounds the queueing too: a full queue
+    // behind a worker stuck in the engine cannot hold the caller longer.
+    ACE_Time_Value deadline = Now() + kQuestionLimit;
     const ACE_Future<bool> result;
-    Enqueue(std::make_unique<MR_Flush>(*this));
-    Enqueue(std::make_unique<MR_IsDbConnected>(*this, logIdentifier, result));
-
+    if (!Enqueue(std::make_unique<MR_Flush>(*this), &deadline) ||
+        !Enqueue(std::make_unique<MR_IsDbConnected>(*this, logIdentifier, result), &deadline)) {
+        return false;
+    }
     bool answer = false;
-    ACE_Time_Value deadline = ACE_OS::gettimeofday() + kQuestionLimit;
     if (result.get(answer, &deadline) != 0) {
         return false;
     }
@@ -111,50 +124,78 @@ std::int32_t BufferedNotifier::GetState()
     return 0;
 }
 
-std::size_t BufferedNotifier::QueuedRequests() const
+void BufferedNotifier::ArmDelivery()
 {
-    return m_requests.method_count();
+    ACE_Time_Value due;
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        due = m_lastAnnouncement + kDeliveryDelay;
+    }
+    ArmTimer(due);
 }
 
-void BufferedNotifier::RearmTimer()
+void BufferedNotifier::DeliverPending()
 {
-    if (m_timerHandle != -1) {
-        m_timers.cancel(m_timerHandle, nullptr, 1);  // 1: no handle_close
-    }
-    m_timerHandle = -1;
-    m_timerHandle = m_timers.schedule(this, nullptr, m_timers.gettimeofday() + kDeliveryDelay);
-}
-
-void BufferedNotifier::Deliver()
-{
-    ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
-    if (m_engine == nullptr) {
-        return;  // kept until there is an engine
-    }
-    ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
-    try {
-        for (const icu::UnicodeString& identifier : m_pendingLogs) {
-            m_engine->UpdateLog(identifier);
-        }
-        for (const icu::UnicodeString& identifier : m_pendingChannels) {
-            m_engine->UpdateChannel(identifier);
-        }
-        for (const icu::UnicodeString& identifier : m_pendingUis) {
-            m_engine->UpdateUi(identifier);
-        }
-    } catch (...) {
-        // NotConnectedException and the like: the rest of this pass is lost.
-        // Anything else is treated alike so the worker keeps running.
-    }
-    m_pendingLogs.clear();
-    m_pendingChannels.clear();
-    m_pendingUis.clear();
+    Deliver(false);
 }
 
 bool BufferedNotifier::AskDbConnected(const icu::UnicodeString& logIdentifier)
 {
     ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
     return m_engine != nullptr && m_engine->IsDbConnected(logIdentifier);
+}
+
+void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
+{
+    if (m_timerHandle != -1) {
+        m_timers.cancel(m_timerHandle, nullptr, 1);  // 1: no handle_close
+    }
+    m_timerHandle = -1;
+    m_timerHandle = m_timers.schedule(this, nullptr, due);
+}
+
+void BufferedNotifier::Deliver(const bool onlyIfDue)
+{
+    ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
+    std::set<icu::UnicodeString> logs;
+    std::set<icu::UnicodeString> channels;
+    std::set<icu::UnicodeString> uis;
+    ACE_Time_Value notBefore = ACE_Time_Value::zero;
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        const ACE_Time_Value due = m_lastAnnouncement + kDeliveryDelay;
+        if (onlyIfDue && Now() < due) {
+            notBefore = due;  // announced again since the timer was armed
+        } else if (m_engine == nullptr) {
+            m_deliveryScheduled = false;  // kept; SetEngine schedules them
+            return;
+        } else {
+            // Taken out under the lock, delivered without it: announcements
+            // made meanwhile wait for nothing and go with a later pass.
+            logs.swap(m_pendingLogs);
+            channels.swap(m_pendingChannels);
+            uis.swap(m_pendingUis);
+            m_deliveryScheduled = false;
+        }
+    }
+    if (notBefore != ACE_Time_Value::zero) {
+        ArmTimer(notBefore);
+        return;
+    }
+    try {
+        for (const icu::UnicodeString& identifier : logs) {
+            m_engine->UpdateLog(identifier);
+        }
+        for (const icu::UnicodeString& identifier : channels) {
+            m_engine->UpdateChannel(identifier);
+        }
+        for (const icu::UnicodeString& identifier : uis) {
+            m_engine->UpdateUi(identifier);
+        }
+    } catch (...) {
+        // NotConnectedException and the like: the rest of this pass is lost.
+        // Anything else is treated alike so the worker keeps running.
+    }
 }
 
 int BufferedNotifier::svc()
@@ -191,7 +232,7 @@ int BufferedNotifier::svc()
 int BufferedNotifier::handle_timeout(const ACE_Time_Value& /*now*/, const void* /*act*/)
 {
     m_timerHandle = -1;  // fired: no longer in the queue
-    Deliver();
+    Deliver(true);
     return 0;
 }
 
@@ -202,24 +243,29 @@ int BufferedNotifier::handle_close(ACE_HANDLE /*handle*/, ACE_Reactor_Mask /*mas
 
 void BufferedNotifier::Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier)
 {
-    {
-        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
-        pending.insert(identifier);
-    }
-    Enqueue(std::make_unique<MR_ScheduleUpdate>(*this));
+    ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+    pending.insert(identifier);
+    m_lastAnnouncement = Now();
+    ScheduleDelivery();
 }
 
-bool BufferedNotifier::Enqueue(std::unique_ptr<ACE_Method_Request> request)
+void BufferedNotifier::ScheduleDelivery()
 {
-    if (!request || m_requests.enqueue(request.get()) == -1) {
-        return false;  // lost; a question then answers false after its wait
+    if (m_deliveryScheduled) {
+        return;  // the worker reads the latest time when its timer fires
+    }
+    // Without waiting: a full queue (questions behind a stuck worker) must
+    // not hold the host. What cannot be queued stays pending, and the next
+    // announcement or question tries again.
+    ACE_Time_Value now = ACE_Time_Value::zero;
+    m_deliveryScheduled = Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_ScheduleUpdate(*this)), &now);
+}
+
+bool BufferedNotifier::Enqueue(std::unique_ptr<ACE_Method_Request> request, ACE_Time_Value* const deadline)
+{
+    if (!request || m_requests.enqueue(request.get(), deadline) == -1) {
+        return false;  // lost; a question then answers false
     }
     request.release();  // the queue owns it until the worker takes it
     return true;
-}
-
-bool BufferedNotifier::HasPending() const
-{
-    ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
-    return !m_pendingLogs.empty() || !m_pendingChannels.empty() || !m_pendingUis.empty();
 }

@@ -8,6 +8,7 @@
 #include <ace/Activation_Queue.h>
 #include <ace/Task.h>
 #include <ace/Thread_Mutex.h>
+#include <ace/Time_Value.h>
 #include <ace/Timer_List.h>
 #include <unicode/unistr.h>
 
@@ -16,25 +17,34 @@
 #include <memory>
 #include <set>
 
-// Announcements (UpdateChannel/UpdateLog/UpdateUi) only record the identifier
-// and queue a request; the worker delivers everything pending one second after
-// the last announcement it has taken: logs, then channels, then displays, each
-// kind in UnicodeString order, with the pending-set lock held for the pass.
-// IsDbConnected flushes first and waits at most three seconds for the answer.
+class MR_Flush;
+class MR_IsDbConnected;
+class MR_ScheduleUpdate;
+
+// Announcements (UpdateChannel/UpdateLog/UpdateUi) record the identifier and
+// the time; the worker delivers everything pending one second after the
+// latest announcement: logs, then channels, then displays, each kind in
+// UnicodeString order. IsDbConnected flushes first and waits at most three
+// seconds, queueing included.
+//
+// Host threads never wait for the engine: a delivery takes the pending sets
+// under m_lock and calls the engine without it, and only the first
+// announcement after a delivery queues a request (later ones find a delivery
+// scheduled), so the queue's bound never holds an announcement either.
 //
 // Locks: m_engineLock (held by the worker around every engine call; taken by
-// SetEngine) is always taken before m_lock (the pending sets). Announcements
-// take m_lock only, and the caller must not hold a lock that the engine takes
-// while it reads records during a delivery.
+// SetEngine) is always taken before m_lock (the pending sets, held only
+// briefly). Announcements take m_lock only.
 class BufferedNotifier : public Orvane::Application, public ACE_Task_Base {
 public:
-    // At most this many requests wait in the queue; a caller that finds it
-    // full waits until the worker has taken one.
+    // At most this many requests wait in the queue; a question that finds it
+    // full waits for room until its deadline.
     static constexpr std::size_t kMaxQueuedRequests = 2048;
 
     // Starts the worker thread. ACE must be initialised. Throws
-    // std::runtime_error when the thread cannot be started.
-    BufferedNotifier();
+    // std::runtime_error when the thread cannot be started. `queueBound` is
+    // the number of requests that may wait at once.
+    explicit BufferedNotifier(std::size_t queueBound = kMaxQueuedRequests);
     // Runs every request queued before, joins the worker, drops what is still
     // pending and the armed delivery timer.
     ~BufferedNotifier() override;
@@ -49,23 +59,16 @@ public:
     // pending and questions answer false. Not for the worker thread.
     void SetEngine(Orvane::Application* engine);
 
-    // Host threads: queue the identifier for delivery. Return once queued.
+    // Host threads: note the identifier for delivery. Never wait for the
+    // worker or the engine.
     void UpdateChannel(const icu::UnicodeString& identifier) override;
     void UpdateLog(const icu::UnicodeString& identifier) override;
     void UpdateUi(const icu::UnicodeString& identifier) override;
     // Host thread: delivers what is pending, then asks the engine; false when
-    // no answer came within three seconds.
+    // no answer came within three seconds of the call.
     bool IsDbConnected(const icu::UnicodeString& logIdentifier) override;
     void SetUiValues(std::int32_t first, std::int32_t second) override;  // nothing
     std::int32_t GetState() override;                                   // 0
-
-    // Requests waiting in the queue now (for diagnostics and tests).
-    std::size_t QueuedRequests() const;
-
-    // Worker thread only, for the method requests.
-    void RearmTimer();
-    void Deliver();
-    bool AskDbConnected(const icu::UnicodeString& logIdentifier);
 
 protected:
     int svc() override;
@@ -73,18 +76,41 @@ protected:
     int handle_close(ACE_HANDLE handle, ACE_Reactor_Mask mask) override;
 
 private:
+    // The method requests run the worker's own operations.
+    friend class MR_Flush;
+    friend class MR_IsDbConnected;
+    friend class MR_ScheduleUpdate;
+
+    // Worker thread only. ArmDelivery (MR_ScheduleUpdate) arms the delivery
+    // timer for one second after the latest announcement; DeliverPending
+    // (MR_Flush) delivers what is pending now; AskDbConnected
+    // (MR_IsDbConnected) asks the engine.
+    void ArmDelivery();
+    void DeliverPending();
+    bool AskDbConnected(const icu::UnicodeString& logIdentifier);
+    void ArmTimer(const ACE_Time_Value& due);
+    // With `onlyIfDue` (the timer), re-arms instead when an announcement came
+    // less than a second ago.
+    void Deliver(bool onlyIfDue);
+
     void Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier);
-    bool Enqueue(std::unique_ptr<ACE_Method_Request> request);
-    bool HasPending() const;
+    // Queues a new request of the kind; false when it could not be queued by
+    // `deadline` (absolute; null waits for room).
+    bool Enqueue(std::unique_ptr<ACE_Method_Request> request, ACE_Time_Value* deadline);
+    // Queues the worker's wake-up unless one is queued or a delivery is
+    // armed. m_lock held.
+    void ScheduleDelivery();
 
     Orvane::Application* m_engine = nullptr;  // not owned; guarded by m_engineLock
     ACE_Timer_List m_timers;                  // worker thread only while it runs
     ACE_Activation_Queue m_requests;
     long m_timerHandle = -1;                  // worker thread only
-    mutable ACE_Thread_Mutex m_lock;          // guards the three pending sets
+    mutable ACE_Thread_Mutex m_lock;          // guards the members below
     std::set<icu::UnicodeString> m_pendingChannels;
     std::set<icu::UnicodeString> m_pendingLogs;
     std::set<icu::UnicodeString> m_pendingUis;
+    ACE_Time_Value m_lastAnnouncement;        // time of day, as the timer queue counts it
+    bool m_deliveryScheduled = false;         // a wake-up queued, or the timer armed, for what is pending
     ACE_Thread_Mutex m_engineLock;
 };
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -176,39 +177,109 @@ TEST_F(BufferedNotifierTest, DestructionDropsAnnouncementsAndTheArmedTimer)
     EXPECT_THAT(engine.Calls(), IsEmpty());
 }
 
-TEST_F(BufferedNotifierTest, FullQueueMakesTheCallerWaitForTheWorker)
+// The worker is kept inside the engine (a delivery, as a 10 s UpdateChannel
+// would) while the host announces: no announcement waits for it, and every
+// one made during the pass is delivered by a later pass.
+TEST_F(BufferedNotifierTest, AnnouncementsDuringASlowDeliveryReturnAtOnceAndAreDeliveredLater)
 {
-    // Keep the worker inside a question so nothing is taken from the queue.
     Gate entered;
     Gate release;
-    engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-        if (kind == Kind::Question) {
+    engine.SetHook([&](Kind kind, const icu::UnicodeString& id) {
+        if (kind == Kind::Channel && id == "slow") {
             entered.Open();
             release.Wait();
         }
     });
-    auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
-    ASSERT_TRUE(entered.WaitFor(10s));
-    ASSERT_EQ(0u, notifier->QueuedRequests());
+    notifier->UpdateChannel("slow");
+    ASSERT_TRUE(entered.WaitFor(10s));  // the timer's delivery, a second later
 
-    std::atomic<std::size_t> announced{0};
-    std::thread host([&] {
-        for (std::size_t i = 0; i <= BufferedNotifier::kMaxQueuedRequests; ++i) {
-            notifier->UpdateChannel("desk-1");
-            ++announced;
+    // Far more than the queue holds, over many identifiers and repeats.
+    constexpr int kAnnouncements = 3 * static_cast<int>(BufferedNotifier::kMaxQueuedRequests);
+    auto host = std::async(std::launch::async, [&] {
+        Clock::duration longest{};
+        for (int i = 0; i < kAnnouncements; ++i) {
+            const Clock::time_point start = Clock::now();
+            notifier->UpdateChannel(icu::UnicodeString("desk-") + icu::UnicodeString(std::to_string(i % 100).c_str()));
+            notifier->UpdateUi("theOnlyUi");
+            longest = std::max(longest, Clock::now() - start);
         }
+        return longest;
     });
-    while (announced.load() < BufferedNotifier::kMaxQueuedRequests) {
-        std::this_thread::sleep_for(1ms);
-    }
-    std::this_thread::sleep_for(300ms);  // time for a wrongly unbounded queue to take one more
-    EXPECT_EQ(BufferedNotifier::kMaxQueuedRequests, announced.load());
-    EXPECT_EQ(BufferedNotifier::kMaxQueuedRequests, notifier->QueuedRequests());
+    const bool returned = host.wait_for(5s) == std::future_status::ready;
+    release.Open();  // lets a wrongly waiting host go, so the test ends
+    ASSERT_TRUE(returned) << "announcements waited for the delivery";
+    EXPECT_LT(host.get(), 1s);
+    EXPECT_FALSE(engine.WaitForCalls(2, 0ms));  // still only the slow call
 
-    release.Open();
-    host.join();
-    EXPECT_EQ(BufferedNotifier::kMaxQueuedRequests + 1, announced.load());
-    question.get();
+    Flush();
+    const std::vector<std::string> updates = engine.Updates();
+    ASSERT_EQ(1u + 100u + 1u, updates.size());  // the slow pass, then all 100 and the display
+    EXPECT_EQ("C:slow", updates.front());
+    EXPECT_EQ("C:desk-0", updates[1]);
+    EXPECT_EQ("U:theOnlyUi", updates.back());
+}
+
+// A question asked while the worker is stuck in the engine answers false
+// within its three seconds, whatever keeps the worker and however full the
+// queue is; announcements meanwhile return at once and are not lost.
+TEST(BufferedNotifierStuckWorker, QuestionAnswersFalseWithinThreeSecondsAndAnnouncementsDoNotWait)
+{
+    struct Case {
+        const char* name;
+        Kind stuckIn;
+    };
+    for (const Case c : {Case{"in a slow delivery", Kind::Channel}, Case{"in an earlier question", Kind::Question}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedEngine engine;
+        Gate entered;
+        Gate release;
+        engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
+            if (kind == c.stuckIn) {
+                entered.Open();
+                release.Wait();
+            }
+        });
+        // Room for one question's two requests: the second question finds it full.
+        auto notifier = std::make_unique<BufferedNotifier>(2);
+        notifier->SetEngine(&engine);
+        std::future<bool> earlier;
+        if (c.stuckIn == Kind::Channel) {
+            notifier->UpdateChannel("desk-1");
+        } else {
+            earlier = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
+        }
+        ASSERT_TRUE(entered.WaitFor(10s));
+
+        auto host = std::async(std::launch::async, [&] {
+            std::vector<Clock::duration> asked;
+            for (int question = 0; question < 2; ++question) {
+                const Clock::time_point start = Clock::now();
+                EXPECT_FALSE(notifier->IsDbConnected(kLog));
+                asked.push_back(Clock::now() - start);
+                for (int i = 0; i < 1000; ++i) {
+                    notifier->UpdateChannel("desk-2");
+                }
+            }
+            return asked;
+        });
+        const bool answered = host.wait_for(12s) == std::future_status::ready;
+        release.Open();
+        ASSERT_TRUE(answered);
+        for (const Clock::duration waited : host.get()) {
+            EXPECT_GE(waited, 2900ms);
+            EXPECT_LT(waited, 4500ms);  // three seconds and generous scheduling slack
+        }
+        if (earlier.valid()) {
+            EXPECT_FALSE(earlier.get());
+        }
+        // The queued flushes and questions run now; the announcements made
+        // meanwhile reach the engine.
+        engine.SetHook(nullptr);
+        notifier->IsDbConnected(kLog);
+        const std::vector<std::string> updates = engine.Updates();
+        EXPECT_NE(updates.end(), std::find(updates.begin(), updates.end(), "C:desk-2"));
+        notifier->SetEngine(nullptr);
+    }
 }
 
 TEST_F(BufferedNotifierTest, DetachWaitsForTheDeliveryInProgressAndStopsTheRest)

@@ -6,6 +6,6 @@ MR_Flush::MR_Flush(BufferedNotifier& notifier) : ACE_Method_Request(0), m_notifi
 
 int MR_Flush::call()
 {
-    m_notifier.Deliver();
+    m_notifier.DeliverPending();
     return 0;
 }

@@ -6,6 +6,6 @@ MR_ScheduleUpdate::MR_ScheduleUpdate(BufferedNotifier& notifier) : ACE_Method_Re
 
 int MR_ScheduleUpdate::call()
 {
-    m_notifier.RearmTimer();
+    m_notifier.ArmDelivery();
     return 0;
 }

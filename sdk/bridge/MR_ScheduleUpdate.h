@@ -5,7 +5,8 @@
 
 class BufferedNotifier;
 
-// Re-arms the notifier's one-shot delivery timer for one second from now.
+// Arms the notifier's one-shot delivery timer for one second after the
+// latest announcement. Queued by the first announcement after a delivery only.
 class MR_ScheduleUpdate : public ACE_Method_Request {
 public:
     explicit MR_ScheduleUpdate(BufferedNotifier& notifier);

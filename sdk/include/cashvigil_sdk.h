@@ -13,6 +13,12 @@
 // Texts the host hands in and gets back are narrow texts in the code page of
 // ICU's default converter (the ANSI code page on Windows, UTF-8 on Debian);
 // the names of GetPosKinds are Windows-1251 bytes on every system.
+//
+// Misuse: a null pointer where an object must be passed (a camera, a
+// channel, a listener) throws std::invalid_argument at the call and changes
+// nothing. Any call on a channel after its RemoveChannel, or on anything
+// after the application's deletion, is the host's fault (its memory is gone).
+// docs/sdk-integration.md has the whole table of bad input.
 #ifndef CASHVIGIL_SDK_H
 #define CASHVIGIL_SDK_H
 
@@ -81,6 +87,7 @@ protected:
 // host borrows the pointer until RemoveChannel or the application's deletion,
 // and never deletes it itself. A setter that finds its value unchanged does
 // nothing; a change reaches the engine about one second after the last change.
+// Setters never wait for the engine.
 class CASHVIGIL_SDK_API PosChannel {
 public:
     virtual ~PosChannel() = default;
@@ -123,9 +130,13 @@ public:
     // Replaces the log settings as a whole (every call reaches the engine).
     virtual void SetLogSettings(const PosLogSettings& settings) = 0;
     // Hands pending changes to the engine, then asks it; blocks for at most
-    // three seconds and answers false when the engine did not answer in time.
+    // three seconds (also when the engine is busy with an earlier delivery or
+    // question) and answers false when the engine did not answer in time.
     virtual bool IsDbConnected() = 0;
-    // Deletes a channel this application made; `channel` is invalid afterwards.
+    // Deletes a live channel this application made; `channel` is invalid
+    // afterwards. Null throws std::invalid_argument; a pointer that is not a
+    // live channel of this application (removed before, another
+    // application's) is ignored and nothing is touched.
     virtual void RemoveChannel(PosChannel* channel) = 0;
     // Passed to the engine at once, and kept in the display settings.
     virtual void SetUiValues(std::int32_t first, std::int32_t second) = 0;
@@ -133,11 +144,15 @@ public:
     // The ten POS kind names, Windows-1251 bytes, in byte order.
     virtual std::list<std::string> GetPosKinds() = 0;
     // The live channel of that name (compared byte for byte), or a new one.
+    // A new name must be valid text in the code page: one that would not come
+    // back from GetName byte for byte (on Debian any name that is not UTF-8)
+    // throws std::invalid_argument, and nothing is made.
     virtual PosChannel* GetChannel(const std::string& name) = 0;
     // The engine's state value, unchanged.
     virtual std::int32_t GetState() = 0;
     // Listeners are called on the engine's threads; a listener added twice
-    // is called twice. The library never deletes a listener.
+    // is called twice. The library never deletes a listener. Null throws
+    // std::invalid_argument.
     virtual void AddListener(PosApplicationListener* listener) = 0;
     virtual void RemoveListener(PosApplicationListener* listener) = 0;
 };
@@ -151,10 +166,12 @@ CASHVIGIL_SDK_API PosApplication* CreatePosApplication(short reserved);
 [[noreturn]] CASHVIGIL_SDK_API void ShutdownPosApplication(PosApplication* application);
 
 // Puts `camera` into both outputs of `channel` (texts, codes, resets; monitor
-// triggers and times), at the end, at most once. `channel` must be live.
+// triggers and times), at the end, at most once. `channel` must be live. A
+// null camera or channel throws std::invalid_argument.
 CASHVIGIL_SDK_API void SubscribeVidarraCamera(VidarraCamera* camera, PosChannel* channel);
 
 // Takes `camera` out of both outputs of `channel`; the others keep their order.
+// A null camera or channel throws std::invalid_argument.
 CASHVIGIL_SDK_API void UnSubscribeVidarraCamera(VidarraCamera* camera, PosChannel* channel);
 
 #endif  // CASHVIGIL_SDK_H
