@@ -340,6 +340,10 @@ TEST(PosixPlatformFiles, TextModeDropsCarriageReturnsBeforeLineFeeds) {
         {"a=1\nb=2", "a=1\nb=2"},
         {"lone\rcr\r", "lone\rcr\r"},
         {"\r\r\n\r\n", "\r\n\n"},
+        // Line ends astride the pieces the file is read in.
+        {std::string(65535, 'a') + "\r\nb", std::string(65535, 'a') + "\nb"},
+        {std::string(65535, 'a') + "\rb", std::string(65535, 'a') + "\rb"},
+        {std::string(65535, 'a') + "\r", std::string(65535, 'a') + "\r"},
         {std::string("nul\0byte\r\n", 10), std::string("nul\0byte\n", 9)},
         {"", ""},
     };
@@ -353,6 +357,83 @@ TEST(PosixPlatformFiles, TextModeDropsCarriageReturnsBeforeLineFeeds) {
     }
     EXPECT_EQ(platform.openTextFile(temp / "missing.lap"), nullptr);
     EXPECT_EQ(platform.openTextFile(temp.path()), nullptr);
+}
+
+// Bytes this process has read from files so far (Linux).
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar: ", 0) == 0) {
+            return std::stoull(line.substr(7));
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST(PosixPlatformFiles, ReadsOnlyAsMuchAsTheReaderTakes) {
+    // A 256 MiB file that takes no disk space: the reader of the .lap stops
+    // at its first over-long line and must not have read the rest.
+    TempFolder temp;
+    const std::string path = temp / "huge.lap";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 256 << 20), 0);
+    ::close(fd);
+    PosixPlatform platform;
+    const std::uint64_t before = bytesReadSoFar();
+    const auto stream = platform.openTextFile(path);
+    ASSERT_NE(stream, nullptr);
+    std::string line(5000, 'x');
+    ASSERT_TRUE(stream->read(&line[0], static_cast<std::streamsize>(line.size())));
+    EXPECT_EQ(line, std::string(5000, '\0'));
+    EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+}
+
+TEST(PosixPlatformFiles, OnlyRegularFilesAreOpened) {
+    TempFolder temp;
+    const std::string fifo = temp / "fifo.lap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (temp / "zero.lap").c_str()), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (temp / "link-to-fifo.lap").c_str()), 0);
+    makeFolder(temp / "folder.lap");
+    writeFile(temp / "plain.lap", "a=b\n");
+    ASSERT_EQ(::symlink((temp / "plain.lap").c_str(), (temp / "link.lap").c_str()), 0);
+
+    // Should the open wait for a writer of the FIFO, this opens one after a
+    // while, so that the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    });
+    PosixPlatform platform;
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"fifo.lap", false},  {"link-to-fifo.lap", false}, {"zero.lap", false},
+        {"folder.lap", false}, {"plain.lap", true},        {"link.lap", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform.openTextFile(temp / c.name) != nullptr, c.opens) << c.name;
+    }
+    EXPECT_EQ(platform.openTextFile("/dev/null"), nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
 }
 
 TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
