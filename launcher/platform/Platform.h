@@ -194,7 +194,10 @@ public:
     };
 
     // Loads the library at that path into the process (LoadLibraryA /
-    // dlopen). Null when it cannot be loaded.
+    // dlopen): the file the path names, a relative path taken from the
+    // current folder, never a name for the system's library search. Null when
+    // it cannot be loaded, or is damaged so that loading it would crash the
+    // process (a file cut short).
     virtual std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) = 0;
 
     // ---- Console control --------------------------------------------------

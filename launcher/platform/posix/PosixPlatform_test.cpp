@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -642,9 +644,31 @@ TEST(PosixPlatformText, Utf8Decoding) {
 
 // ---- Dynamic libraries -------------------------------------------------------
 
+// The path of a library this process has loaded, as the loader found it.
+std::string loadedLibraryPath(const char* soname) {
+    void* const handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return {};
+    }
+    link_map* map = nullptr;
+    const int found = ::dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    const std::string path = found == 0 && map != nullptr ? map->l_name : "";
+    ::dlclose(handle);
+    return path;
+}
+
+// A copy of the first bytes of a file.
+void copyPrefix(const std::string& from, const std::string& to, std::size_t bytes) {
+    const std::string content = readFile(from);
+    ASSERT_LT(bytes, content.size());
+    writeFile(to, content.substr(0, bytes));
+}
+
 TEST(PosixPlatformLibraries, LoadAndLookUp) {
     PosixPlatform platform;
-    const auto libm = platform.loadLibrary("libm.so.6");
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    const auto libm = platform.loadLibrary(libmPath);
     ASSERT_NE(libm, nullptr);
     const auto cosine = reinterpret_cast<double (*)(double)>(libm->symbol("cos"));
     ASSERT_NE(cosine, nullptr);
@@ -655,6 +679,45 @@ TEST(PosixPlatformLibraries, LoadAndLookUp) {
     TempFolder temp;
     writeFile(temp / "libjvm.so", "not a library");
     EXPECT_EQ(platform.loadLibrary(temp / "libjvm.so"), nullptr);
+}
+
+// The path loaded is the path the launcher tested: a bare file name is a
+// file in the current folder, not a name for the system's library search.
+TEST(PosixPlatformLibraries, BareFileNameIsAFileInTheCurrentFolder) {
+    TempFolder temp;
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    ASSERT_EQ(::symlink(libmPath.c_str(), (temp / "libcvtest-bare.so").c_str()), 0);
+    PosixPlatform platform;
+    const std::string before = platform.currentDirectory();
+    ASSERT_TRUE(platform.setCurrentDirectory(temp.path()));
+    const auto library = platform.loadLibrary("libcvtest-bare.so");
+    // A bare name of the system's search is no file here.
+    const auto searched = platform.loadLibrary("libm.so.6");
+    ASSERT_TRUE(platform.setCurrentDirectory(before));
+    ASSERT_NE(library, nullptr);
+    EXPECT_NE(library->symbol("cos"), nullptr);
+    EXPECT_EQ(searched, nullptr);
+}
+
+// The loader maps a library's segments straight from its file; touching a
+// page past the end of a cut file would end the process with SIGBUS.
+TEST(PosixPlatformLibraries, CutOrOddFileIsRefusedWithoutLoading) {
+    TempFolder temp;
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    const std::size_t size = readFile(libmPath).size();
+    PosixPlatform platform;
+    for (const std::size_t bytes : {std::size_t{16}, std::size_t{64}, std::size_t{4096}, size / 2}) {
+        const std::string cut = temp / ("cut-" + std::to_string(bytes) + ".so");
+        copyPrefix(libmPath, cut, bytes);
+        EXPECT_EQ(platform.loadLibrary(cut), nullptr) << bytes << " of " << size << " bytes";
+    }
+    ASSERT_EQ(::mkfifo((temp / "fifo.so").c_str(), 0644), 0);
+    EXPECT_EQ(platform.loadLibrary(temp / "fifo.so"), nullptr);
+    makeFolder(temp / "folder.so");
+    EXPECT_EQ(platform.loadLibrary(temp / "folder.so"), nullptr);
+    EXPECT_EQ(platform.loadLibrary("/dev/zero"), nullptr);
 }
 
 // ---- Console control ---------------------------------------------------------
