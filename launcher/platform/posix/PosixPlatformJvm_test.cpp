@@ -81,10 +81,12 @@ TEST(PosixPlatformJvm, SignalsAreTakenOverFromTheJvm) {
     }
 
     EXPECT_EQ(g_vm->DestroyJavaVM(), JNI_OK);
+    // Removal gives the signal back to the JVM's handler, whose library is
+    // still loaded.
     EXPECT_TRUE(platform.setConsoleControlHandler(onEvent, false));
     struct sigaction after {};
     ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    EXPECT_TRUE(after.sa_sigaction == jvmHandler.sa_sigaction);
     library.reset();  // dlclose after the JVM is gone, as the launcher does
 }
 

@@ -760,13 +760,35 @@ bool isDefaultDisposition(int signalNumber) {
 volatile sig_atomic_t g_earlierHandlerRan = 0;
 void earlierHandler(int) { g_earlierHandlerRan = 1; }
 
+struct sigaction dispositionOf(int signalNumber) {
+    struct sigaction current {};
+    ::sigaction(signalNumber, nullptr, &current);
+    return current;
+}
+
+// Puts a signal's disposition back at the end of a scope.
+class ScopedDisposition {
+public:
+    explicit ScopedDisposition(int signalNumber) : m_signal(signalNumber), m_saved(dispositionOf(signalNumber)) {}
+    ~ScopedDisposition() { ::sigaction(m_signal, &m_saved, nullptr); }
+    ScopedDisposition(const ScopedDisposition&) = delete;
+    ScopedDisposition& operator=(const ScopedDisposition&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_saved;
+};
+
 TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
     PosixPlatform platform;
     // Someone (the JVM, in the launcher) handled SIGINT before: taken over.
     struct sigaction earlier {};
     earlier.sa_handler = earlierHandler;
     sigemptyset(&earlier.sa_mask);
     ASSERT_EQ(::sigaction(SIGINT, &earlier, nullptr), 0);
+    ASSERT_NE(::signal(SIGHUP, SIG_DFL), SIG_ERR);
+    ASSERT_NE(::signal(SIGTERM, SIG_DFL), SIG_ERR);
 
     ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     ASSERT_EQ(::raise(SIGINT), 0);
@@ -786,10 +808,11 @@ TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
     }
     EXPECT_EQ(g_earlierHandlerRan, 0);
 
+    // Removal gives each signal back what handled it before.
     EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
-    for (const int signalNumber : {SIGINT, SIGHUP, SIGTERM}) {
-        EXPECT_TRUE(isDefaultDisposition(signalNumber)) << signalNumber;
-    }
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, earlierHandler);
+    EXPECT_TRUE(isDefaultDisposition(SIGHUP));
+    EXPECT_TRUE(isDefaultDisposition(SIGTERM));
     // Removing what is not registered changes nothing.
     EXPECT_FALSE(platform.setConsoleControlHandler(recordEvent, false));
 
@@ -797,7 +820,96 @@ TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
     ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     ASSERT_EQ(::raise(SIGINT), 0);
     ASSERT_TRUE(awaitEvents(4));
+    // Added twice, removed once: what was there before the first comes back.
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, earlierHandler);
+}
+
+// A launcher started with a signal ignored (nohup ignores SIGHUP, a shell's
+// background job SIGINT) keeps ignoring it with trapping on, as the JVM does
+// with trapping off; the other signals are still relayed.
+TEST(PosixPlatformConsole, IgnoredSignalStaysIgnored) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
+    ASSERT_NE(::signal(SIGHUP, SIG_IGN), SIG_ERR);
+    ASSERT_NE(::signal(SIGINT, SIG_IGN), SIG_ERR);
+    ASSERT_NE(::signal(SIGTERM, SIG_DFL), SIG_ERR);
+    PosixPlatform platform;
+    std::size_t seen = 0;
+    {
+        Relayed& r = relayed();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        seen = r.events.size();
+    }
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
+    EXPECT_EQ(dispositionOf(SIGHUP).sa_handler, SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
+    EXPECT_NE(dispositionOf(SIGTERM).sa_handler, SIG_DFL);
+    // Ignored signals are dropped when sent; SIGTERM after them is the first
+    // event the handler sees.
+    ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(awaitEvents(seen + 1));
+    EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+    {
+        Relayed& r = relayed();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        EXPECT_THAT(std::vector<std::uint32_t>(r.events.begin() + static_cast<std::ptrdiff_t>(seen), r.events.end()),
+                    ElementsAre(Platform::CtrlShutdown));
+    }
+    EXPECT_EQ(dispositionOf(SIGHUP).sa_handler, SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
+    EXPECT_TRUE(isDefaultDisposition(SIGTERM));
+}
+
+// Two events in a row: the second is relayed while the first relay is still
+// inside the handler (the Java program's initiateExit), as on Windows.
+struct Overlap {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;     // relays that entered the handler so far
+    int overlapped = 0;  // relays that met the other one inside it
+    int left = 0;
+};
+
+Overlap& overlap() {
+    static Overlap instance;
+    return instance;
+}
+
+bool waitForCompany(std::uint32_t) {
+    Overlap& o = overlap();
+    std::unique_lock<std::mutex> lock(o.mutex);
+    ++o.entered;
+    o.changed.notify_all();
+    // The first relay waits here for the second; relays one after the other
+    // would meet only after the first has given up.
+    if (o.changed.wait_for(lock, std::chrono::seconds(10), [&] { return o.entered >= 2; })) {
+        ++o.overlapped;
+    }
+    ++o.left;
+    o.changed.notify_all();
+    return true;
+}
+
+TEST(PosixPlatformConsole, EachEventGetsItsOwnRelay) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
+    PosixPlatform platform;
+    ASSERT_TRUE(platform.setConsoleControlHandler(waitForCompany, true));
+    Overlap& o = overlap();
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    {
+        std::unique_lock<std::mutex> lock(o.mutex);
+        ASSERT_TRUE(o.changed.wait_for(lock, std::chrono::seconds(30), [&] { return o.entered >= 1; }));
+    }
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    {
+        std::unique_lock<std::mutex> lock(o.mutex);
+        ASSERT_TRUE(o.changed.wait_for(lock, std::chrono::seconds(60), [&] { return o.left >= 2; }));
+        EXPECT_EQ(o.overlapped, 2);
+    }
+    EXPECT_TRUE(platform.setConsoleControlHandler(waitForCompany, false));
 }
 
 TEST(PosixPlatformConsole, SignalMapping) {
