@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/Platform.h"
+#include "startup/GuardScope.h"
 
 namespace launcher {
 
@@ -22,13 +23,36 @@ ErrorReporter& ErrorReporter::current() {
 }
 
 void ErrorReporter::exitWithError(const std::string& detail) {
-    showAndExit(m_showDetail ? m_errorText + " " + detail : m_errorText);
+    if (!m_showDetail) showAndExit(m_errorText);
+    std::string text;
+    try {
+        text = m_errorText + " " + detail;
+    } catch (...) {
+        showAndExit(m_errorText);  // no memory for the detail: the text alone
+    }
+    showAndExit(text);
 }
 
 void ErrorReporter::exitWithDefaultError() { showAndExit(m_errorText); }
 
 void ErrorReporter::showAndExit(const std::string& text) {
-    m_platform.showErrorBox(m_platform.executablePath(), text);
+    {
+        // The process ends here whatever fails while the box is shown: such a
+        // failure must neither reach an outer handler (a second, wrong
+        // message) nor escape the launcher's main routine.
+        const GuardScope reporting(GuardScope::kReporting);
+        std::string caption;
+        try {
+            caption = m_platform.executablePath();
+        } catch (...) {
+            // A box without its caption still tells what went wrong.
+        }
+        try {
+            m_platform.showErrorBox(caption, text);
+        } catch (...) {
+            // Nothing else can be shown; the exit code still tells.
+        }
+    }
     m_platform.exitProcess(1);
     // Platform::exitProcess never returns; this only satisfies the compiler,
     // which does not carry [[noreturn]] through a virtual call.
