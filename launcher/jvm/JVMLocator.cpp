@@ -56,6 +56,11 @@ const JVMRecord& JVMLocator::locateMostAppropriateJVM() {
     });
 }
 
+void JVMLocator::releaseSelectedRecords() {
+    // Swapped out, so that the deque's own blocks are freed as well.
+    std::deque<JVMRecordList>().swap(retainedCandidateLists());
+}
+
 std::optional<JVMRecord> JVMLocator::getJVMFromCustomJvmPath() {
     return guarded("Error while getting the JVM from the custom jvm path setting.",
                    [&]() -> std::optional<JVMRecord> {

@@ -32,6 +32,11 @@ public:
     std::optional<JVMRecord> getJVMFromJavaHome(const std::string& javaHome,
                                                 const std::string& binJvmDir);
 
+    // Frees every record selection has handed out so far. Only for programs
+    // that select many times in one process and must not keep every run's
+    // records (the fuzz targets); every m_foundJvm set before dangles.
+    static void releaseSelectedRecords();
+
     // The registry candidates' steps, each changing the list in place.
     void locateJVMs(JVMRecordList& candidates);
     void separateClientServer(JVMRecordList& candidates);
