@@ -11,10 +11,12 @@ namespace launcher {
 class GuardScope {
 public:
     // innermost() inside guardedDefault(): the error text alone is shown.
-    static constexpr const char* kErrorTextAlone = "(the error text alone)";
+    // (Arrays, not pointers to literals: one object, so one address, in
+    // every translation unit.)
+    static constexpr char kErrorTextAlone[] = "(the error text alone)";
     // innermost() while the error box is being shown: the process ends with
     // the message already chosen, whatever fails now.
-    static constexpr const char* kReporting = "(reporting)";
+    static constexpr char kReporting[] = "(reporting)";
 
     explicit GuardScope(const char* handlerText);
     ~GuardScope();

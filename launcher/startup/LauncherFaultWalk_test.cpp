@@ -254,7 +254,8 @@ std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault
         return std::string();
     };
 
-    if (at.handler == GuardScope::kReporting) {
+    const std::string handler = at.handler != nullptr ? at.handler : "";
+    if (handler == GuardScope::kReporting) {
         // The box is being shown: it may go missing or lose its caption, the
         // message and the exit code stay.
         if (outcome.exitCode != 1) return "a failure while reporting changed the exit code";
@@ -264,13 +265,13 @@ std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault
         return std::string();
     }
     if (at.handler == nullptr) return "the call ran outside every catch-all handler";
-    const std::string handlerText = at.handler == GuardScope::kErrorTextAlone ? at.errorText : boxText(at, at.handler);
+    const std::string handlerText = handler == GuardScope::kErrorTextAlone ? at.errorText : boxText(at, handler);
 
     if (result == FaultInjectingPlatform::kThrow) return endsWith(1, handlerText.c_str());
 
     for (const ResultRule& rule : rules) {
         if (rule.call != at.call || (rule.result >= 0 && rule.result != result)) continue;
-        if (rule.handler != nullptr && std::string(rule.handler) != at.handler) continue;
+        if (rule.handler != nullptr && rule.handler != handler) continue;
         switch (rule.expect) {
             case Expect::HandlerMessage:
                 return endsWith(1, handlerText.c_str());
