@@ -1,12 +1,14 @@
 #!/bin/sh
 # Builds the Windows launcher and runs the Windows tests under Wine:
-#   build-win32/  the product: launcher.exe for 32-bit x86 (mingw-w64 i686),
-#                 checked to be a PE32 windowed program that imports only
-#                 Windows' own DLLs; the tests are built too (they cannot run
-#                 under 64-bit Wine), which keeps the code width-clean;
-#   build-win64/  the same sources built for x86-64, whose tests (the Windows
-#                 backend's and the core's) run under 64-bit Wine in a private
-#                 prefix (build-win64/wineprefix), with Xvfb as display.
+#   build-win32/  launcher.exe for 32-bit x86 (mingw-w64 i686), checked to be a
+#                 PE32 windowed program that imports only Windows' own DLLs;
+#                 the tests are built too (they cannot run under 64-bit Wine),
+#                 which keeps the code width-clean;
+#   build-win64/  launcher.exe for x86-64, the second product program, checked
+#                 the same way (PE32+), and the tests (the Windows backend's and
+#                 the core's), run under 64-bit Wine in a private prefix
+#                 (build-win64/wineprefix), with Xvfb as display; the
+#                 launcher.exe they run is the 64-bit product program.
 # Installs nothing: scripts/install-deps.sh --windows does (run-tests.sh runs
 # it first). Every step has a time limit; the wine server and Xvfb are shut
 # down at the end, on failure too.
@@ -32,20 +34,30 @@ timeout 600 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-min
   -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
-exe=build-win32/bin/launcher.exe
-if [ -f "$exe" ]; then
-  dump=$(i686-w64-mingw32-objdump -p "$exe")
+# check_exe <objdump> <exe> <magic> <format>: a windowed program of that
+# format that imports only Windows' own DLLs.
+check_exe() {
+  dump=$("$1" -p "$2")
   printf '%s\n' "$dump" | grep -E '^(Magic|Subsystem)|DLL Name:'
-  printf '%s\n' "$dump" | grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)$' || fail "$exe is not PE32"
+  magic=$(printf '%s\n' "$dump" | grep -E '^Magic' || true)
+  case $magic in
+    Magic*"$3"*"($4)") ;;
+    *) fail "$2 is not $4" ;;
+  esac
   printf '%s\n' "$dump" | grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)$' \
-    || fail "$exe is not a windowed program"
+    || fail "$2 is not a windowed program"
   for dll in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     case $(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]') in
       kernel32.dll|user32.dll|advapi32.dll|msvcrt.dll) ;;
-      *) fail "$exe imports $dll, which is not a Windows system DLL" ;;
+      *) fail "$2 imports $dll, which is not a Windows system DLL" ;;
     esac
   done
-  echo "$exe: PE32, windowed, system DLLs only"
+  echo "$2: $4, windowed, system DLLs only"
+}
+
+exe=build-win32/bin/launcher.exe
+if [ -f "$exe" ]; then
+  check_exe i686-w64-mingw32-objdump "$exe" 010b PE32
 else
   echo "launcher.exe not built: the core's entry point is not there yet"
 fi
@@ -68,9 +80,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 timeout 600 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-  -DCASHVIGIL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
 timeout 1800 cmake --build build-win64 -j "$jobs"
+check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
 
 # A display for the tests that show and press the error box. Without one the
 # box returns at once and those tests check only that.

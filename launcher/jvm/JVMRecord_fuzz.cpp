@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration/Properties.h"
+#include "jvm/SelectionSettings.h"
 #include "jvm/JVMRecord.h"
 #include "platform/ProcessExit.h"
 #include "platform/fake/FakePlatform.h"
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((mine < theirs) != (form < otherForm) || (mine == theirs) != (form == otherForm)) {
                 fail("comparable forms do not order like the numbers", version);
             }
-            launcher::Properties window;
+            launcher::SelectionSettings window;
             window.m_minJavaVersion = other;
             window.m_maxJavaVersion = other;
             if (window.isVersionAtLeastMin(version) != !(mine < theirs) ||
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // A version is inside the window it bounds itself.
-    launcher::Properties own;
+    launcher::SelectionSettings own;
     own.m_minJavaVersion = version;
     own.m_maxJavaVersion = version;
     if (!own.isVersionAtLeastMin(version) || !own.isVersionAtMostMax(version)) {
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A bound too long for the working buffer ends the process with the
     // comparable version's own message.
-    launcher::Properties tooLong;
+    launcher::SelectionSettings tooLong;
     tooLong.m_maxJavaVersion = std::string(100, '1') + version;
     if (!harness.endsProcess([&] { tooLong.isVersionAtMostMax(version); }, detail) ||
         detail != "Error while getting comparable JVM version using regular version.") {

@@ -15,7 +15,7 @@ namespace launcher {
 //
 //   struct RegistryDown : PlatformWrapper {
 //       using PlatformWrapper::PlatformWrapper;
-//       std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&) override {
+//       std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&, RegistryView) override {
 //           throw std::bad_alloc();
 //       }
 //   };
@@ -53,14 +53,8 @@ public:
         return self().forward("caseInsensitiveFileNames", kOnlyThrows,
                               [&] { return m_target.caseInsensitiveFileNames(); });
     }
-    std::string jvmLibraryName() const override {
-        return self().forward("jvmLibraryName", kOnlyThrows, [&] { return m_target.jvmLibraryName(); });
-    }
-    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override {
-        return forward("jvmKindsFolder", kOnlyThrows, [&] { return m_target.jvmKindsFolder(javaHome, isJdk); });
-    }
-    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override {
-        return forward("javaHomeKindsFolders", kOnlyThrows, [&] { return m_target.javaHomeKindsFolders(javaHome); });
+    OperatingSystem operatingSystem() const override {
+        return self().forward("operatingSystem", kOnlyThrows, [&] { return m_target.operatingSystem(); });
     }
 
     InstanceLock createInstanceLock(const std::string& name) override {
@@ -106,9 +100,9 @@ public:
         return forward("narrowToUtf16", kOnlyThrows, [&] { return m_target.narrowToUtf16(text); });
     }
 
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override {
-        std::unique_ptr<RegistryKey> key =
-            forward("openLocalMachineKey", kResultMayFail, [&] { return m_target.openLocalMachineKey(path); });
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
+        std::unique_ptr<RegistryKey> key = forward("openLocalMachineKey", kResultMayFail,
+                                                   [&] { return m_target.openLocalMachineKey(path, view); });
         if (key == nullptr) return nullptr;
         return std::make_unique<ForwardingRegistryKey>(*this, std::move(key));
     }

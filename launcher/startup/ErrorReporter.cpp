@@ -22,7 +22,21 @@ ErrorReporter& ErrorReporter::current() {
     return *g_reporter;
 }
 
+ErrorReporter* ErrorReporter::installed() { return g_reporter; }
+
+void ErrorReporter::tellObserver(const std::string& detail) {
+    FailureObserver* const observer = m_observer;
+    m_observer = nullptr;  // once: a failure while it writes is not told again
+    if (observer != nullptr) observer->failing(detail);
+}
+
+// From here on the process ends with the message chosen: whatever fails
+// while it is told and shown (GuardScope::kReporting) must neither reach an
+// outer handler (a second, wrong message) nor escape the launcher's main
+// routine.
 void ErrorReporter::exitWithError(const std::string& detail) {
+    const GuardScope reporting(GuardScope::kReporting);
+    tellObserver(detail);
     if (!m_showDetail) showAndExit(m_errorText);
     std::string text;
     try {
@@ -33,14 +47,14 @@ void ErrorReporter::exitWithError(const std::string& detail) {
     showAndExit(text);
 }
 
-void ErrorReporter::exitWithDefaultError() { showAndExit(m_errorText); }
+void ErrorReporter::exitWithDefaultError() {
+    const GuardScope reporting(GuardScope::kReporting);
+    tellObserver(m_errorText);
+    showAndExit(m_errorText);
+}
 
 void ErrorReporter::showAndExit(const std::string& text) {
     {
-        // The process ends here whatever fails while the box is shown: such a
-        // failure must neither reach an outer handler (a second, wrong
-        // message) nor escape the launcher's main routine.
-        const GuardScope reporting(GuardScope::kReporting);
         std::string caption;
         try {
             caption = m_platform.executablePath();

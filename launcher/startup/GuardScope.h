@@ -17,6 +17,9 @@ public:
     // innermost() while the error box is being shown: the process ends with
     // the message already chosen, whatever fails now.
     static constexpr char kReporting[] = "(reporting)";
+    // innermost() in code that passes its own failures over on purpose (an
+    // optional report that cannot be written): the start goes on.
+    static constexpr char kPassedOver[] = "(passed over)";
 
     explicit GuardScope(const char* handlerText);
     ~GuardScope();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm/RuntimeLayout.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/ProcessExit.h"
 #include "platform/fake/FakePlatform.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr const char* kExe = "C:\\App\\bin\\launcher.exe";
 constexpr const char* kLap = "C:\\App\\bin\\launcher.lap";
-constexpr const char* kDefaultText = "Error in Java launcher.";
+constexpr const char* kLoadingFile = "Error loading properties from configuration file.";
 
 using Fault = FaultInjectingPlatform::Fault;
 
@@ -118,7 +119,7 @@ std::vector<ResultRule> commonRules() {
         {"createInstanceLock", nullptr, Expect::SilentExit, "", 2},
         // Without its own path the launcher looks for ".lap" in the caller's folder.
         {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"},
-        {"openTextFile", nullptr, Expect::Message, std::string("Could not open file ") + kLap},
+        {"openTextFile", kLoadingFile, Expect::Message, std::string("Could not open file ") + kLap},
         // Heap sizing from a memory size that could not be read.
         {"memoryStatus", nullptr, Expect::HandlerMessage, ""},
         {"loadLibrary", nullptr, Expect::HandlerMessage, ""},
@@ -132,6 +133,7 @@ struct Scenario {
     std::function<void(FakePlatform&)> machine;
     FakeJvm::Script jvm;
     std::vector<ResultRule> rules;  // besides the common ones
+    std::string exe = kExe;
 };
 
 std::vector<Scenario> scenarios() {
@@ -177,6 +179,75 @@ std::vector<Scenario> scenarios() {
          },
          mainClassMissing,
          {}},
+        {"selection report",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "C:\\App\\selection.txt");
+             machine.addFile(kLap, kCommonLap + "runova.java.bundle=prefer_sdk\n");
+         },
+         reachesMain,
+         {}},
+        {"selection report of a failing start",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "C:\\App\\selection.txt");
+             machine.addFile(kLap, kCommonLap + "runova.min.java.version=99\n");
+         },
+         reachesMain,
+         {}},
+        {"sources of today",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             // Two homes under JavaSoft's key of Java 9 and later and one in
+             // JAVA_HOME, each described by its release file.
+             for (const auto& [version, home] : {std::pair<std::string, std::string>{"17", "C:\\Java\\jdk-17"},
+                                                 {"21.0.1+12", "C:\\Java\\jdk-21\\"}}) {
+                 machine.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\" + version, "JavaHome", home);
+             }
+             for (const char* home : {"C:\\Java\\jdk-17", "C:\\Java\\jdk-21", "C:\\Java\\jre-11"}) {
+                 addJvm(machine, std::string(home) + "\\bin\\server\\jvm.dll");
+                 machine.addFile(std::string(home) + "\\release", "IMPLEMENTOR=\"x\"\nJAVA_VERSION=\"17.0.9\"\n");
+             }
+             machine.addFile("C:\\Java\\jdk-17\\bin\\javac.exe");
+             machine.setEnvironmentVariable("JAVA_HOME", "C:\\Java\\jre-11");
+             // The Java 8 keys' only record is out of the version window.
+             machine.addFile(kLap, kCommonLap + "runova.min.java.version=9\n");
+         },
+         reachesMain,
+         {}},
+        {"POSIX machine",
+         [](FakePlatform& machine) {
+             machine.setOperatingSystem(Platform::OperatingSystem::Posix);
+             machine.setExecutablePath("/opt/app/bin/launcher");
+             machine.addFolder("/opt/app/bin");
+             machine.addFile("/opt/app/lib/a.jar");
+             machine.addFolder("/home/user");
+             machine.setCurrentFolder("/home/user");
+             // The JVM root is named by its variable and is the default one
+             // as well, and JAVA_HOME names a runtime in it: losing any one
+             // of these still leaves a JVM.
+             machine.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/usr/lib/jvm");
+             machine.setEnvironmentVariable("JAVA_HOME", "/usr/lib/jvm/jdk-17/");
+             for (const char* home : {"/usr/lib/jvm/jdk-17", "/usr/lib/jvm/jre-8"}) {
+                 machine.addFile(std::string(home) + "/release", "JAVA_VERSION=\"17.0.9\"\n");
+             }
+             machine.addFile("/usr/lib/jvm/jdk-17/bin/javac");
+             addJvm(machine, "/usr/lib/jvm/jdk-17/lib/server/libjvm.so");
+             addJvm(machine, "/usr/lib/jvm/jre-8/lib/" + RuntimeLayout::jdkArchitectureName() + "/server/libjvm.so");
+             machine.addFolder("/usr/lib/jvm/not-a-runtime");
+             machine.addFile("/opt/app/bin/launcher.lap",
+                             "runova.error.show.detail=yes\n"
+                             "runova.main.class=com.example.Main\n"
+                             "runova.classpath.jars.dir=${SELF_HOME}/lib\n"
+                             "runova.debug.file=${SELF_HOME}/debug.txt\n"
+                             "runova.memory.max.total.percent=25\n"
+                             "runova.trap.console.ctrl=yes\n"
+                             "-Dhome=${FOUND_JAVA_HOME}\n");
+         },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher"},
     };
 }
 
@@ -209,7 +280,7 @@ Outcome start(const Scenario& scenario, Fault fault, std::vector<FaultInjectingP
         at->errorText = reporter.errorText();
         at->showDetail = reporter.showDetail();
     });
-    std::string program = kExe;
+    std::string program = scenario.exe;
     std::string argument = "first";
     char* argv[] = {program.data(), argument.data()};
     Outcome outcome;
@@ -241,13 +312,13 @@ std::string describe(const Outcome& outcome) {
 
 // Checks one faulted start; returns what is wrong with it, or nothing.
 std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault& at, int result,
-                  const std::vector<ResultRule>& rules) {
+                  const std::vector<ResultRule>& rules, const std::string& exe) {
     if (!outcome.escaped.empty()) return "an exception escaped the launcher: " + outcome.escaped;
     if (outcome.boxes.size() > 1) return "more than one box";
     const auto endsWith = [&](int exitCode, const char* text) -> std::string {
         const bool box = text != nullptr;
         if (outcome.exitCode != exitCode || outcome.boxes.size() != (box ? 1u : 0u) ||
-            (box && (outcome.boxes[0].text != text || outcome.boxes[0].caption != kExe))) {
+            (box && (outcome.boxes[0].text != text || outcome.boxes[0].caption != exe))) {
             return std::string("expected exit ") + std::to_string(exitCode) +
                    (box ? std::string(", box \"") + text + "\"" : std::string(", no box"));
         }
@@ -265,6 +336,14 @@ std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault
         return std::string();
     }
     if (at.handler == nullptr) return "the call ran outside every catch-all handler";
+    if (handler == GuardScope::kPassedOver) {
+        // Code that passes its failures over: the start ends as without them.
+        if (outcome.exitCode != baseline.exitCode || outcome.boxes.size() != baseline.boxes.size() ||
+            (!outcome.boxes.empty() && outcome.boxes[0].text != baseline.boxes[0].text)) {
+            return "a failure passed over changed the end of the start: expected " + describe(baseline);
+        }
+        return std::string();
+    }
     const std::string handlerText = handler == GuardScope::kErrorTextAlone ? at.errorText : boxText(at, handler);
 
     if (result == FaultInjectingPlatform::kThrow) return endsWith(1, handlerText.c_str());
@@ -315,7 +394,7 @@ TEST(LauncherFaultWalk, EveryPlatformCallFailingInEveryWayEndsAsTheRulesSay) {
                 ++pairs;
                 ++pairsByCall[call.name];
                 const std::string wrong = at.call == call.name
-                                              ? check(baseline, outcome, at, result, rules)
+                                              ? check(baseline, outcome, at, result, rules, scenario.exe)
                                               : "the start made other calls than without the fault";
                 if (!wrong.empty()) {
                     std::ostringstream finding;
