@@ -25,18 +25,24 @@ constexpr const char* kLoadFailure = "Error loading properties from configuratio
 // kMaxLineLength characters. False at the end of the file when nothing was
 // left to read. A longer line, or one holding a NUL byte (a binary file), is
 // rejected rather than split or truncated: either would apply a line the
-// author never wrote.
+// author never wrote; and the rest of such a file is never read. So is a file
+// that cannot be read to its end: a read error is no end of file.
 bool readPhysicalLine(std::istream& stream, std::string& line) {
+    using Traits = std::char_traits<char>;
     line.clear();
-    bool readAnything = false;
-    char c = 0;
-    while (stream.get(c)) {
-        readAnything = true;
-        if (c == '\n') return true;
-        if (c == '\0' || line.size() == PropertiesFile::kMaxLineLength) throw LauncherError(kLoadFailure);
-        line += c;
+    std::streambuf* const buffer = stream.rdbuf();
+    if (buffer == nullptr) throw LauncherError(kLoadFailure);
+    try {
+        for (Traits::int_type next = buffer->sbumpc(); next != Traits::eof(); next = buffer->sbumpc()) {
+            const char c = Traits::to_char_type(next);
+            if (c == '\n') return true;
+            if (c == '\0' || line.size() == PropertiesFile::kMaxLineLength) throw LauncherError(kLoadFailure);
+            line += c;
+        }
+    } catch (const std::ios_base::failure&) {
+        throw LauncherError(kLoadFailure);
     }
-    return readAnything;
+    return !line.empty();
 }
 
 std::string bundleWish(const std::string& value) {

@@ -63,6 +63,28 @@ TEST(PropertiesFileReadTest, LongestLineIsAcceptedAndLongerOnesAreRejected) {
     EXPECT_THROW(PropertiesFile::readEntries(binary, entries), LauncherError);
 }
 
+// A file whose reading fails part-way must not pass for a shorter file: the
+// lines after the failure could be the ones that matter (a version limit, the
+// error text).
+TEST(PropertiesFileReadTest, ReadErrorIsNotTheEndOfTheFile) {
+    class FailsAfterFirstLine : public std::streambuf {
+    protected:
+        int_type underflow() override {
+            if (m_served) throw std::ios_base::failure("read error");
+            m_served = true;
+            setg(m_line, m_line, m_line + 4);
+            return traits_type::to_int_type(m_line[0]);
+        }
+
+    private:
+        char m_line[5] = "a=b\n";
+        bool m_served = false;
+    } buffer;
+    std::istream stream(&buffer);
+    std::vector<PropertyFileEntry> entries;
+    EXPECT_THROW(PropertiesFile::readEntries(stream, entries), LauncherError);
+}
+
 TEST(PropertiesFileNameTest, ExeExtensionIsReplacedOtherwiseAppended) {
     struct Case {
         const char* exe;

@@ -28,19 +28,25 @@ PropertyValueVariables::PropertyValueVariables(Properties& properties, Platform&
 
 std::string& PropertyValueVariables::resolveVariables(std::string& text) {
     return guarded("Error resolving property variables.", [&]() -> std::string& {
-        std::string::size_type scan = 0;
-        for (;;) {
-            const std::string::size_type open = text.find("${", scan);
-            if (open == std::string::npos) break;
+        // Built into a new text in one pass: replacing in place would move
+        // the rest of the text once per reference, quadratic in a long line.
+        // Inserted values are never scanned: the scan goes on in the text as
+        // written, right after the reference.
+        std::string::size_type open = text.find("${");
+        if (open == std::string::npos) return text;
+        std::string resolved;
+        std::string::size_type copied = 0;
+        while (open != std::string::npos) {
             const std::string::size_type close = text.find('}', open + 2);
             // An unterminated reference and everything after it stay as written.
             if (close == std::string::npos) break;
-            const std::string value =
-                getVariableValue(trimTrailingBlanks(text.substr(open + 2, close - open - 2)));
-            text.replace(open, close - open + 1, value);
-            // Continue after the inserted value: it is never scanned again.
-            scan = open + value.size();
+            resolved.append(text, copied, open - copied);
+            resolved += getVariableValue(trimTrailingBlanks(text.substr(open + 2, close - open - 2)));
+            copied = close + 1;
+            open = text.find("${", copied);
         }
+        resolved.append(text, copied, std::string::npos);
+        text.swap(resolved);
         return text;
     });
 }

@@ -19,6 +19,8 @@ protected:
         properties.m_callerDir = "D:\\Work";
         platform.setEnvironmentVariable("JAVA_OPTS", "-Xrs");
         platform.setEnvironmentVariable("TRICKY", "${SELF_HOME}");
+        platform.setEnvironmentVariable("DOLLAR", "a$");
+        platform.setEnvironmentVariable("OPEN", "${");
     }
 
     std::string resolve(std::string text) {
@@ -53,6 +55,10 @@ TEST_F(PropertyValueVariablesTest, ResolvesReferences) {
         {"${self_home}", ""},
         {"$SELF_HOME {x} $ {", "$SELF_HOME {x} $ {"},
         {"${env.TRICKY}", "${SELF_HOME}"},  // inserted values are not scanned again
+        {"${env.DOLLAR}{SELF_HOME}", "a${SELF_HOME}"},  // nor joined with what follows
+        {"${env.OPEN}SELF_HOME}", "${SELF_HOME}"},
+        {"${CALLER_DIR}${CALLER_DIR}", "D:\\WorkD:\\Work"},
+        {"${X}${X}${X}", ""},
         {"x${SELF_HOME", "x${SELF_HOME"},
         {"${SELF_HOME}${CALLER_DIR} ${SELF_HOME", "C:\\AppD:\\Work ${SELF_HOME"},
         {"${${SELF_HOME}}", "}"},          // no nesting: the name is "${SELF_HOME"

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -60,6 +61,10 @@ LauncherProcess::LauncherProcess(const Options& options) {
         ::dup2(devNull, STDIN_FILENO);
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
             ::_exit(126);
+        }
+        // An ignored signal stays ignored across execve.
+        for (const int signalNumber : options.ignoredSignals) {
+            ::signal(signalNumber, SIG_IGN);
         }
         ::execve(options.executable.c_str(), argv.data(), envp.data());
         ::_exit(127);
@@ -159,6 +164,17 @@ void LauncherProcess::sendSignal(int signalNumber) const {
     if (!m_exited && m_pid > 0) {
         ::kill(m_pid, signalNumber);
     }
+}
+
+std::uint64_t LauncherProcess::ignoredSignalMask() const {
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigIgn:", 0) == 0) {
+            return std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return 0;
 }
 
 void LauncherProcess::kill() {

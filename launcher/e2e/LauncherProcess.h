@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ public:
         std::string workingDirectory;
         // Added to (or replacing in) this process's environment.
         std::vector<std::pair<std::string, std::string>> environment;
+        // Signals the program starts with ignored, as nohup (SIGHUP) or a
+        // shell's background job (SIGINT) starts it.
+        std::vector<int> ignoredSignals;
     };
 
     explicit LauncherProcess(const Options& options);
@@ -37,6 +41,9 @@ public:
     bool waitForExit(std::chrono::seconds limit);
 
     void sendSignal(int signalNumber) const;
+
+    // The signals the running child ignores (SigIgn of /proc/<pid>/status).
+    std::uint64_t ignoredSignalMask() const;
 
     bool exited() const { return m_exited; }
     // Exit code, or -1 when the child was ended by a signal.

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -451,6 +452,33 @@ TEST_F(LauncherE2E, TrappedSignalsCallInitiateExitAndJavaDecides) {
     }
 }
 
+// A launcher started with a signal ignored keeps ignoring it with trapping
+// on, as the JVM does with trapping off: closing the terminal of a launcher
+// started under nohup does not end the application.
+TEST_F(LauncherE2E, SignalIgnoredAtStartStaysIgnored) {
+    writeLap(baseLap() + "-De2e.mode=wait\nrunova.trap.console.ctrl=yes\n");
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        auto o = options();
+        o.ignoredSignals = {ignored};
+        LauncherProcess process(o);
+        ASSERT_TRUE(process.waitForLine("ready", kLimit)) << process.out() << process.err();
+        // The relay is in place before main runs.
+        EXPECT_NE(process.ignoredSignalMask() & (std::uint64_t{1} << (ignored - 1)), 0u) << ignored;
+        // The ignored signal is dropped when sent: SIGTERM is the one event.
+        process.sendSignal(ignored);
+        process.sendSignal(SIGTERM);
+        ASSERT_TRUE(process.waitForExit(kLimit)) << process.out() << process.err();
+        EXPECT_EQ(process.exitCode(), 0) << ignored << process.err();
+        const std::string out = process.out();
+        std::size_t calls = 0;
+        for (std::size_t at = out.find("initiateExit=0\n"); at != std::string::npos;
+             at = out.find("initiateExit=0\n", at + 1)) {
+            ++calls;
+        }
+        EXPECT_EQ(calls, 1u) << ignored << "\n" << out;
+    }
+}
+
 // When main returns right after initiateExit, the relay thread may still be
 // detaching from the JVM when DestroyJavaVM runs, and the JVM may then block it
 // in DetachCurrentThread for good. The launch must end all the same: this hung
@@ -503,6 +531,53 @@ TEST_F(LauncherE2E, MissingLapShowsTheDefaultTextAlone) {
     EXPECT_EQ(process->exitCode(), 1);
     EXPECT_EQ(process->err(), m_exe + ": Error in Java launcher.\n");
     EXPECT_EQ(process->out(), "");
+}
+
+// A .lap that is no regular file is refused at once: a FIFO would hang the
+// launcher (and keep its single-instance lock) for good, /dev/zero would be
+// read until memory runs out.
+TEST_F(LauncherE2E, LapThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string lap = m_exe + ".lap";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(lap.c_str(), 0644), 0); }},
+        {"link to /dev/zero", [&] { link("/dev/zero", lap); }},
+        {"folder", [&] { makeFolder(lap); }},
+    };
+    for (const auto& [name, make] : cases) {
+        make();
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 1) << name;
+        EXPECT_EQ(process->err(), m_exe + ": Error in Java launcher.\n") << name;
+        if (::unlink(lap.c_str()) != 0) {
+            ::rmdir(lap.c_str());
+        }
+    }
+}
+
+// The JVM library loaded is the file the launcher tested: a bare file name
+// names a file in the home, not a library of the system's search path.
+TEST_F(LauncherE2E, BareJvmLibraryNameIsAFileInTheHome) {
+    link(m_jvms + "/" + m_oldest.name + "/lib/server/libjvm.so", m_home + "/libjvm.so");
+    writeLap(baseLap() + "runova.jvm.path=libjvm.so\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 0) << process->err();
+    EXPECT_EQ(probeValues(process->out())["javaversion"], m_oldest.version);
+}
+
+// A damaged runtime whose JVM library was cut short ends with the launch's
+// message, not with SIGBUS inside the loader.
+TEST_F(LauncherE2E, CutJvmLibraryEndsWithTheLaunchMessage) {
+    const std::string library = readFile(m_jvms + "/" + m_oldest.name + "/lib/server/libjvm.so");
+    ASSERT_GT(library.size(), 2u << 20);
+    makeFolder(m_home + "/cut");
+    writeLap(baseLap() + "runova.jvm.path=${SELF_HOME}/cut/libjvm.so\n");
+    for (const std::size_t bytes : {std::size_t{4096}, std::size_t{1} << 20, library.size() / 2}) {
+        writeFile(m_home + "/cut/libjvm.so", library.substr(0, bytes));
+        auto process = run();
+        EXPECT_EQ(process->terminatingSignal(), 0) << bytes;
+        EXPECT_EQ(process->exitCode(), 1) << bytes;
+        EXPECT_EQ(process->err(), errorLine("Error while launching program with JVM.")) << bytes;
+    }
 }
 
 TEST_F(LauncherE2E, JarFolderMissingOrEmpty) {

@@ -80,6 +80,11 @@ const JVMRecord& JVMLocator::locateMostAppropriateJVM() {
     });
 }
 
+void JVMLocator::releaseSelectedRecords() {
+    // Swapped out, so that the deque's own blocks are freed as well.
+    std::deque<JVMRecordList>().swap(retainedCandidateLists());
+}
+
 const JVMRecord* JVMLocator::chooseInstalledJVM(JVMRecordList& candidates) {
     locateJVMs(candidates);
     if (m_settings.m_rankAllSources) locateJVMsOfToday(candidates);
@@ -269,6 +274,9 @@ void JVMLocator::separateClientServer(JVMRecordList& candidates) {
             const bool server = record.jvmDllExists(m_platform, "server");
             if (client && server) {
                 JVMRecord twin = record.clone();
+                // In the same kinds folder: a source of today found it, and
+                // it may not be where the home and bundle alone would put it.
+                twin.m_jrePath = record.m_jrePath;
                 twin.m_binJvmDir = "server";
                 twin.m_jvmPath = twin.getJvmDllPath(m_platform, "server");
                 serverTwins.push_back(std::move(twin));

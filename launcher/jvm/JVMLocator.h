@@ -46,6 +46,11 @@ public:
     std::optional<JVMRecord> getJVMFromJavaHome(const std::string& javaHome,
                                                 const std::string& binJvmDir);
 
+    // Frees every record selection has handed out so far. Only for programs
+    // that select many times in one process and must not keep every run's
+    // records (the fuzz targets); every m_foundJvm set before dangles.
+    static void releaseSelectedRecords();
+
     // Ranks the installed runtimes into the list and returns the best one,
     // or null when none is acceptable. The list owns the result.
     const JVMRecord* chooseInstalledJVM(JVMRecordList& candidates);

@@ -7,7 +7,8 @@
 //   each at least three characters and ending in '.';
 // - a longer one ends the process with the step's own message;
 // - for versions of purely numeric tokens of at most three digits, the
-//   comparable forms order exactly like the numbers do;
+//   comparable forms, and the version window's bounds, order exactly like the
+//   numbers do; a version lies in the window it bounds itself;
 // - a rank adjustment either appends one "B<0-3>." / "D<0-3>." or ends the
 //   process with one of its own messages, and clears m_acceptable only for a
 //   "require_" wish the record does not meet.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm/SelectionSettings.h"
 #include "jvm/JVMRecord.h"
 #include "platform/ProcessExit.h"
 #include "platform/fake/FakePlatform.h"
@@ -123,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (version.size() >= 100) fail("a version too long for the buffer was accepted", version);
     checkForm(version, form);
 
-    // Ordering against a few fixed small versions.
+    // Ordering against a few fixed small versions, and the version window
+    // with them as its bounds (both inclusive).
     std::vector<int> mine;
     if (smallNumericVersion(version, mine)) {
         for (const char* other : {"1.6", "1.6.0_16", "1.10", "9", "17.0.9", "1.8.0_401"}) {
@@ -133,7 +136,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((mine < theirs) != (form < otherForm) || (mine == theirs) != (form == otherForm)) {
                 fail("comparable forms do not order like the numbers", version);
             }
+            launcher::SelectionSettings window;
+            window.m_minJavaVersion = other;
+            window.m_maxJavaVersion = other;
+            if (window.isVersionAtLeastMin(version) != !(mine < theirs) ||
+                window.isVersionAtMostMax(version) != !(theirs < mine)) {
+                fail("the version window disagrees with the numbers", version);
+            }
         }
+    }
+    // A version is inside the window it bounds itself.
+    launcher::SelectionSettings own;
+    own.m_minJavaVersion = version;
+    own.m_maxJavaVersion = version;
+    if (!own.isVersionAtLeastMin(version) || !own.isVersionAtMostMax(version)) {
+        fail("a version is outside its own window", version);
+    }
+    // A bound too long for the working buffer ends the process with the
+    // comparable version's own message.
+    launcher::SelectionSettings tooLong;
+    tooLong.m_maxJavaVersion = std::string(100, '1') + version;
+    if (!harness.endsProcess([&] { tooLong.isVersionAtMostMax(version); }, detail) ||
+        detail != "Error while getting comparable JVM version using regular version.") {
+        fail("a bound too long for the buffer was accepted", version);
     }
 
     for (const char* bundle : {"jre", "sdk"}) {

@@ -390,6 +390,20 @@ TEST_F(SourcesSelectionTest, OnlyAJavaSoftKeyOfToday) {
     EXPECT_EQ(chosen.m_comparableVersion, "017.000.009.000.B1.D1.");
 }
 
+// A runtime of today with both JVM kinds (a 32-bit JDK 9 or 10): the server
+// twin's library is in the kinds folder where it was found, not where the
+// Java 8 records keep theirs (<home>\jre\bin\, missing in such a home).
+TEST_F(SourcesSelectionTest, ServerTwinOfARuntimeOfTodayKeepsItsKindsFolder) {
+    jdk17();
+    m_platform.addFile("C:\\jdk-17\\bin\\client\\jvm.dll");
+    for (const char* wish : {"prefer_server", "require_server"}) {
+        m_settings.m_customBinJvmDir = wish;
+        EXPECT_EQ(locate().m_jvmPath, "C:\\jdk-17\\bin\\server\\jvm.dll") << wish;
+    }
+    m_settings.m_customBinJvmDir = "";
+    EXPECT_EQ(locate().m_jvmPath, "C:\\jdk-17\\bin\\client\\jvm.dll");
+}
+
 TEST_F(SourcesSelectionTest, OnlyAVendorKey) {
     const std::string home = "C:\\Program Files\\Eclipse Adoptium\\jre-17.0.9.9-hotspot";
     modernHome(m_platform, home, "17.0.9", false);

@@ -7,6 +7,7 @@
 
 #include "jvm/SelectionSettings.h"
 #include "platform/Platform.h"
+#include "startup/GuardScope.h"
 
 namespace launcher {
 
@@ -55,10 +56,11 @@ std::unique_ptr<SelectionReport> SelectionReport::fromEnvironment(Platform& plat
 
 SelectionReport::SelectionReport(Platform& platform, std::string path)
     : m_platform(platform), m_path(std::move(path)), m_errors(ErrorReporter::installed()) {
-    if (m_errors != nullptr) m_errors->setFailureObserver(this);
     m_text = "==== JVM selection of " + m_platform.executablePath() + " (process " +
              std::to_string(m_platform.processId()) + ", a " + std::to_string(sizeof(void*) * 8) +
              "-bit launcher)\n";
+    // Last: a report whose construction failed must not be told the failure.
+    if (m_errors != nullptr) m_errors->setFailureObserver(this);
 }
 
 SelectionReport::~SelectionReport() {
@@ -123,6 +125,7 @@ void SelectionReport::none(const std::string& reason) { line("none chosen: " + r
 void SelectionReport::write() noexcept {
     if (m_written) return;
     m_written = true;
+    const GuardScope passedOver(GuardScope::kPassedOver);
     try {
         m_platform.appendToFile(m_path, m_text);
     } catch (const std::exception&) {

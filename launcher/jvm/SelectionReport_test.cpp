@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST_F(SelectionReportTest, WithoutTheVariableNothingIsWritten) {
     m_platform.setEnvironmentVariable(SelectionReport::kVariable, "");
     locate(spy);
     EXPECT_EQ(spy.m_appends, 0);
+}
+
+// A report that cannot even begin (memory running out while it names the
+// launcher) must not be left registered for the failure this causes: that
+// failure would be told to a report that never was (a crash).
+TEST_F(SelectionReportTest, ReportThatCannotBeginLeavesNoObserverBehind) {
+    report();
+    struct NoPath : PlatformWrapper {
+        using PlatformWrapper::PlatformWrapper;
+        std::string executablePath() override { throw std::bad_alloc(); }
+    } failing(m_platform);
+    EXPECT_EQ("Error while locating the most appropriate JVM.", m_reporter.exitDetailOf([&] { locate(failing); }));
+    ASSERT_NE(ErrorReporter::installed(), nullptr);
+    EXPECT_EQ(ErrorReporter::installed()->failureObserver(), nullptr);
 }
 
 TEST_F(SelectionReportTest, EveryCandidateWithTheReasonForEachRejection) {

@@ -107,7 +107,11 @@ public:
 
     // Opens a text file for reading in text mode (a carriage return directly
     // before a line feed is dropped), sharing read and write access with other
-    // processes. Null when the file cannot be opened.
+    // processes. Null when the file cannot be opened, or (POSIX) is no
+    // regular file: a FIFO or a device is refused at once, not waited for or
+    // read without end. The stream reads the file as it is consumed; a read
+    // error makes it bad (or throws std::ios_base::failure from its buffer)
+    // rather than end it early.
     virtual std::unique_ptr<std::istream> openTextFile(const std::string& path) = 0;
 
     // Appends the text to the file, creating it when missing (text mode: a
@@ -190,7 +194,10 @@ public:
     };
 
     // Loads the library at that path into the process (LoadLibraryA /
-    // dlopen). Null when it cannot be loaded.
+    // dlopen): the file the path names, a relative path taken from the
+    // current folder, never a name for the system's library search. Null when
+    // it cannot be loaded, or is damaged so that loading it would crash the
+    // process (a file cut short).
     virtual std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) = 0;
 
     // ---- Console control --------------------------------------------------

@@ -2,6 +2,9 @@
 #define CASHVIGIL_LAUNCHER_PLATFORM_PLATFORMWRAPPER_H
 
 #include <cstdlib>
+#include <istream>
+#include <type_traits>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -17,61 +20,199 @@ namespace launcher {
 //       }
 //   };
 //
-// The target is not owned and must outlive the wrapper.
+// or watch or fail all of them in one place, intercept(): every call, and
+// every call of the registry keys and libraries it hands out, passes through
+// it (FaultInjectingPlatform fails them one by one). A call added to Platform
+// is forwarded here through forward(), with the failure results its contract
+// names, and is intercepted from then on.
+//
+// The target is not owned and must outlive the wrapper; so must the wrapper
+// outlive the calls of the keys and libraries it handed out.
 class PlatformWrapper : public Platform {
 public:
     explicit PlatformWrapper(Platform& target) : m_target(target) {}
 
     Platform& target() { return m_target; }
 
-    char pathSeparator() const override { return m_target.pathSeparator(); }
-    char pathListSeparator() const override { return m_target.pathListSeparator(); }
-    bool caseInsensitiveFileNames() const override { return m_target.caseInsensitiveFileNames(); }
-    OperatingSystem operatingSystem() const override { return m_target.operatingSystem(); }
+    // One call on its way through intercept().
+    struct Call {
+        const char* name;    // "findFiles", "RegistryKey::enumerateSubKey", ...
+        int failureResults;  // results that mean failure by the call's contract
+                             // (see failureResult); 0: it fails only by throwing
+        bool mayFail;        // false for exitProcess, which ends the process
+    };
+    static constexpr int kProceed = -1;
 
-    InstanceLock createInstanceLock(const std::string& name) override { return m_target.createInstanceLock(name); }
+    char pathSeparator() const override {
+        return self().forward("pathSeparator", kOnlyThrows, [&] { return m_target.pathSeparator(); });
+    }
+    char pathListSeparator() const override {
+        return self().forward("pathListSeparator", kOnlyThrows, [&] { return m_target.pathListSeparator(); });
+    }
+    bool caseInsensitiveFileNames() const override {
+        return self().forward("caseInsensitiveFileNames", kOnlyThrows,
+                              [&] { return m_target.caseInsensitiveFileNames(); });
+    }
+    OperatingSystem operatingSystem() const override {
+        return self().forward("operatingSystem", kOnlyThrows, [&] { return m_target.operatingSystem(); });
+    }
 
-    std::string executablePath() override { return m_target.executablePath(); }
-    std::uint32_t processId() override { return m_target.processId(); }
+    InstanceLock createInstanceLock(const std::string& name) override {
+        return forward("createInstanceLock", kResultMayFail, [&] { return m_target.createInstanceLock(name); });
+    }
+
+    std::string executablePath() override {
+        return forward("executablePath", kResultMayFail, [&] { return m_target.executablePath(); });
+    }
+    std::uint32_t processId() override {
+        return forward("processId", kOnlyThrows, [&] { return m_target.processId(); });
+    }
     void showErrorBox(const std::string& caption, const std::string& text) override {
-        m_target.showErrorBox(caption, text);
+        forward("showErrorBox", kOnlyThrows, [&] { m_target.showErrorBox(caption, text); });
     }
     [[noreturn]] void exitProcess(int exitCode) override {
+        intercept(Call{"exitProcess", 0, false});
         m_target.exitProcess(exitCode);
         std::abort();  // not reached; [[noreturn]] does not carry through a virtual call
     }
 
-    std::string currentDirectory() override { return m_target.currentDirectory(); }
-    bool setCurrentDirectory(const std::string& path) override { return m_target.setCurrentDirectory(path); }
+    std::string currentDirectory() override {
+        return forward("currentDirectory", kResultMayFail, [&] { return m_target.currentDirectory(); });
+    }
+    bool setCurrentDirectory(const std::string& path) override {
+        return forward("setCurrentDirectory", kResultMayFail, [&] { return m_target.setCurrentDirectory(path); });
+    }
 
-    std::vector<DirectoryEntry> findFiles(const std::string& pattern) override { return m_target.findFiles(pattern); }
+    std::vector<DirectoryEntry> findFiles(const std::string& pattern) override {
+        return forward("findFiles", kResultMayFail, [&] { return m_target.findFiles(pattern); });
+    }
     std::unique_ptr<std::istream> openTextFile(const std::string& path) override {
-        return m_target.openTextFile(path);
+        return forward("openTextFile", kResultMayFail, [&] { return m_target.openTextFile(path); });
     }
     bool appendToFile(const std::string& path, const std::string& text) override {
-        return m_target.appendToFile(path, text);
+        return forward("appendToFile", kResultMayFail, [&] { return m_target.appendToFile(path, text); });
     }
 
     std::optional<std::string> environmentVariable(const std::string& name) override {
-        return m_target.environmentVariable(name);
+        return forward("environmentVariable", kResultMayFail, [&] { return m_target.environmentVariable(name); });
     }
-    std::u16string narrowToUtf16(const std::string& text) override { return m_target.narrowToUtf16(text); }
+    std::u16string narrowToUtf16(const std::string& text) override {
+        return forward("narrowToUtf16", kOnlyThrows, [&] { return m_target.narrowToUtf16(text); });
+    }
 
     std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
-        return m_target.openLocalMachineKey(path, view);
+        std::unique_ptr<RegistryKey> key = forward("openLocalMachineKey", kResultMayFail,
+                                                   [&] { return m_target.openLocalMachineKey(path, view); });
+        if (key == nullptr) return nullptr;
+        return std::make_unique<ForwardingRegistryKey>(*this, std::move(key));
     }
 
-    bool memoryStatus(MemoryStatus& status) override { return m_target.memoryStatus(status); }
+    bool memoryStatus(MemoryStatus& status) override {
+        return forward("memoryStatus", kResultMayFail, [&] { return m_target.memoryStatus(status); });
+    }
 
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
-        return m_target.loadLibrary(path);
+        std::unique_ptr<DynamicLibrary> library =
+            forward("loadLibrary", kResultMayFail, [&] { return m_target.loadLibrary(path); });
+        if (library == nullptr) return nullptr;
+        return std::make_unique<ForwardingLibrary>(*this, std::move(library));
     }
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override {
-        return m_target.setConsoleControlHandler(handler, add);
+        return forward(add ? "setConsoleControlHandler(add)" : "setConsoleControlHandler(remove)", kResultMayFail,
+                       [&] { return m_target.setConsoleControlHandler(handler, add); });
+    }
+
+    // The failure results of a call's result type, by index: false; the
+    // empty text, list or optional; null; and for the instance lock each
+    // result but Acquired.
+    template <typename Result>
+    static int failureResultCount() {
+        if constexpr (std::is_same_v<Result, InstanceLock>) {
+            return 3;
+        } else {
+            return 1;
+        }
+    }
+    template <typename Result>
+    static Result failureResult(int index) {
+        if constexpr (std::is_same_v<Result, InstanceLock>) {
+            const InstanceLock results[] = {InstanceLock::Failed, InstanceLock::AlreadyExists,
+                                            InstanceLock::AccessDenied};
+            return results[index];
+        } else {
+            return Result{};
+        }
+    }
+
+protected:
+    // Every call passes through here before it reaches the target. Returns
+    // kProceed to let it go on, or an index below call.failureResults to have
+    // it return that failure result instead, without reaching the target; or
+    // throws, as a failing call may (std::bad_alloc, say). The default lets
+    // every call go on.
+    virtual int intercept(const Call& call) {
+        static_cast<void>(call);
+        return kProceed;
+    }
+
+    static constexpr bool kResultMayFail = true;
+    static constexpr bool kOnlyThrows = false;
+
+    // Passes one call through intercept() to the target.
+    template <typename Invoke>
+    auto forward(const char* name, bool resultMayFail, Invoke&& invoke) -> decltype(invoke()) {
+        using Result = decltype(invoke());
+        if constexpr (std::is_void_v<Result>) {
+            static_cast<void>(resultMayFail);
+            intercept(Call{name, 0, true});
+            return invoke();
+        } else {
+            const int failures = resultMayFail ? failureResultCount<Result>() : 0;
+            const int choice = intercept(Call{name, failures, true});
+            if (choice >= 0 && choice < failures) return failureResult<Result>(choice);
+            return invoke();
+        }
     }
 
 private:
+    // The path conventions are const members of Platform; a wrapper that
+    // observes them counts those calls all the same.
+    PlatformWrapper& self() const { return const_cast<PlatformWrapper&>(*this); }
+
+    class ForwardingRegistryKey final : public RegistryKey {
+    public:
+        ForwardingRegistryKey(PlatformWrapper& wrapper, std::unique_ptr<RegistryKey> key)
+            : m_wrapper(wrapper), m_key(std::move(key)) {}
+
+        bool enumerateSubKey(std::uint32_t index, std::size_t bufferSize, std::string& name) override {
+            return m_wrapper.forward("RegistryKey::enumerateSubKey", kResultMayFail,
+                                     [&] { return m_key->enumerateSubKey(index, bufferSize, name); });
+        }
+        bool queryStringValue(const std::string& valueName, std::size_t bufferSize, std::string& value) override {
+            return m_wrapper.forward("RegistryKey::queryStringValue", kResultMayFail,
+                                     [&] { return m_key->queryStringValue(valueName, bufferSize, value); });
+        }
+
+    private:
+        PlatformWrapper& m_wrapper;
+        std::unique_ptr<RegistryKey> m_key;
+    };
+
+    class ForwardingLibrary final : public DynamicLibrary {
+    public:
+        ForwardingLibrary(PlatformWrapper& wrapper, std::unique_ptr<DynamicLibrary> library)
+            : m_wrapper(wrapper), m_library(std::move(library)) {}
+
+        Symbol symbol(const std::string& name) override {
+            return m_wrapper.forward("DynamicLibrary::symbol", kResultMayFail, [&] { return m_library->symbol(name); });
+        }
+
+    private:
+        PlatformWrapper& m_wrapper;
+        std::unique_ptr<DynamicLibrary> m_library;
+    };
+
     Platform& m_target;
 };
 

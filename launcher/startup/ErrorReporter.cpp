@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/Platform.h"
+#include "startup/GuardScope.h"
 
 namespace launcher {
 
@@ -29,18 +30,43 @@ void ErrorReporter::tellObserver(const std::string& detail) {
     if (observer != nullptr) observer->failing(detail);
 }
 
+// From here on the process ends with the message chosen: whatever fails
+// while it is told and shown (GuardScope::kReporting) must neither reach an
+// outer handler (a second, wrong message) nor escape the launcher's main
+// routine.
 void ErrorReporter::exitWithError(const std::string& detail) {
+    const GuardScope reporting(GuardScope::kReporting);
     tellObserver(detail);
-    showAndExit(m_showDetail ? m_errorText + " " + detail : m_errorText);
+    if (!m_showDetail) showAndExit(m_errorText);
+    std::string text;
+    try {
+        text = m_errorText + " " + detail;
+    } catch (...) {
+        showAndExit(m_errorText);  // no memory for the detail: the text alone
+    }
+    showAndExit(text);
 }
 
 void ErrorReporter::exitWithDefaultError() {
+    const GuardScope reporting(GuardScope::kReporting);
     tellObserver(m_errorText);
     showAndExit(m_errorText);
 }
 
 void ErrorReporter::showAndExit(const std::string& text) {
-    m_platform.showErrorBox(m_platform.executablePath(), text);
+    {
+        std::string caption;
+        try {
+            caption = m_platform.executablePath();
+        } catch (...) {
+            // A box without its caption still tells what went wrong.
+        }
+        try {
+            m_platform.showErrorBox(caption, text);
+        } catch (...) {
+            // Nothing else can be shown; the exit code still tells.
+        }
+    }
     m_platform.exitProcess(1);
     // Platform::exitProcess never returns; this only satisfies the compiler,
     // which does not carry [[noreturn]] through a virtual call.

@@ -3,6 +3,7 @@
 
 #include "platform/ProcessExit.h"
 #include "startup/ErrorReporter.h"
+#include "startup/GuardScope.h"
 #include "startup/LauncherError.h"
 
 namespace launcher {
@@ -12,11 +13,14 @@ namespace launcher {
 // operation's fixed text. Because the process ends inside the handler, the
 // innermost handler's message is the only one ever shown.
 //
-// This is the only place in the core that catches everything. A ProcessExit
-// (a test platform ending the "process") passes through untouched.
+// Apart from the error box itself (ErrorReporter), this is the only place in
+// the core that catches everything. A ProcessExit (a test platform ending the
+// "process") passes through untouched. The GuardScope ends with the try
+// block: inside the handler, the next outer operation is the innermost one.
 template <typename Body>
 auto guarded(const char* failureText, Body&& body) -> decltype(body()) {
     try {
+        const GuardScope scope(failureText);
         return body();
     } catch (const ProcessExit&) {
         throw;
@@ -31,6 +35,7 @@ auto guarded(const char* failureText, Body&& body) -> decltype(body()) {
 template <typename Body>
 auto guardedDefault(Body&& body) -> decltype(body()) {
     try {
+        const GuardScope scope(GuardScope::kErrorTextAlone);
         return body();
     } catch (const ProcessExit&) {
         throw;

@@ -124,6 +124,57 @@ TEST_F(LauncherMainTest, MissingConfigurationShowsTheDefaultTextOnly) {
     EXPECT_TRUE(platform.libraryLoadRequests().empty());
 }
 
+// When memory runs out, showing the box may fail too: the process still ends
+// there with code 1, and the failure reaches no outer handler (a second,
+// wrong message) and does not escape the main routine (a crash).
+TEST_F(LauncherMainTest, BoxThatCannotBeShownStillEndsWithCodeOne) {
+    struct Case {
+        const char* name;
+        bool boxFails;
+        bool captionFails;
+        std::vector<FakePlatform::ErrorBox> boxes;
+    };
+    const Case cases[] = {
+        {"box fails", true, false, {}},
+        {"caption fails", false, true, {{"", "Error in Java launcher."}}},
+        {"both fail", true, true, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform machine;
+        machine.setExecutablePath(kExe);
+        struct Failing : PlatformWrapper {
+            Failing(Platform& target, const Case& failures) : PlatformWrapper(target), m_case(failures) {}
+            std::string executablePath() override {
+                // The first call is start-up's; the next one the box's caption.
+                if (m_case.captionFails && ++m_calls > 1) throw std::bad_alloc();
+                return PlatformWrapper::executablePath();
+            }
+            void showErrorBox(const std::string& caption, const std::string& text) override {
+                if (m_case.boxFails) throw std::bad_alloc();
+                PlatformWrapper::showErrorBox(caption, text);
+            }
+            const Case& m_case;
+            int m_calls = 0;
+        } failing(machine, c);
+        std::vector<std::string> arguments{kExe};
+        std::vector<char*> argv{arguments[0].data()};
+        try {
+            launcherMain(failing, 1, argv.data());
+            ADD_FAILURE() << c.name << ": the start did not fail";
+        } catch (const ProcessExit& exit) {
+            EXPECT_EQ(exit.exitCode, 1) << c.name;
+        } catch (...) {
+            ADD_FAILURE() << c.name << ": an exception escaped the main routine";
+        }
+        ASSERT_EQ(machine.errorBoxes().size(), c.boxes.size()) << c.name;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(machine.errorBoxes()[i].caption, c.boxes[i].caption) << c.name;
+            EXPECT_EQ(machine.errorBoxes()[i].text, c.boxes[i].text) << c.name;
+        }
+        EXPECT_EQ(machine.exitCode(), 1) << c.name;
+    }
+}
+
 TEST_F(LauncherMainTest, EmptyArgumentVectorCountsAsNoArguments) {
     platform.addFile(kLap, "runova.main.argument=x\n");
     EXPECT_EQ(launcherMain(platform, 0, nullptr), 0);

@@ -1,11 +1,13 @@
 #include "platform/posix/ConsoleSignalRelay.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -15,11 +17,19 @@ namespace launcher {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// Shared with the signal handler and the relay thread; plain atomics, so they
-// need no destruction at exit.
+// Shared with the signal handler and the relay threads; plain atomics, so
+// they need no destruction at exit.
 std::atomic<Platform::ConsoleControlHandler> g_handler{nullptr};
 std::atomic<int> g_writeEnd{-1};
+
+// What handled each signal before add took it over; guarded by setupMutex().
+struct Previous {
+    bool taken = false;
+    struct sigaction action {};
+};
+Previous g_previous[kSignalCount];
 
 std::mutex& setupMutex() {
     static std::mutex mutex;
@@ -32,6 +42,25 @@ bool setDisposition(int signalNumber, void (*action)(int), int flags) {
     disposition.sa_flags = flags;
     sigemptyset(&disposition.sa_mask);
     return ::sigaction(signalNumber, &disposition, nullptr) == 0;
+}
+
+// False for a handler whose code is no longer mapped (its library has been
+// unloaded): putting it back would turn the next signal into a crash.
+bool handlerCodeMapped(const struct sigaction& action) {
+    if ((action.sa_flags & SA_SIGINFO) == 0 &&
+        (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN)) {
+        return true;
+    }
+    void* address = nullptr;
+    if ((action.sa_flags & SA_SIGINFO) != 0) {
+        static_assert(sizeof address == sizeof action.sa_sigaction, "function and object pointers differ");
+        std::memcpy(&address, &action.sa_sigaction, sizeof address);
+    } else {
+        static_assert(sizeof address == sizeof action.sa_handler, "function and object pointers differ");
+        std::memcpy(&address, &action.sa_handler, sizeof address);
+    }
+    Dl_info info{};
+    return ::dladdr(address, &info) != 0;
 }
 
 }  // namespace
@@ -62,14 +91,31 @@ bool ConsoleSignalRelay::add(Platform::ConsoleControlHandler handler) {
         return false;
     }
     const std::lock_guard<std::mutex> lock(setupMutex());
-    if (g_writeEnd.load() < 0 && !startRelayThread()) {
+    if (g_writeEnd.load() < 0 && !startDispatcherThread()) {
         return false;
     }
     g_handler.store(handler);
-    for (const int signalNumber : kSignals) {
-        if (!setDisposition(signalNumber, &ConsoleSignalRelay::onSignal, SA_RESTART)) {
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        Previous& previous = g_previous[i];
+        if (previous.taken) {
+            continue;  // added before: what it replaced is already kept
+        }
+        struct sigaction current {};
+        if (::sigaction(kSignals[i], nullptr, &current) != 0) {
             return false;
         }
+        if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
+            continue;  // ignored when the launcher started: it stays ignored
+        }
+        struct sigaction relayed {};
+        relayed.sa_handler = &ConsoleSignalRelay::onSignal;
+        relayed.sa_flags = SA_RESTART;
+        sigemptyset(&relayed.sa_mask);
+        if (::sigaction(kSignals[i], &relayed, nullptr) != 0) {
+            return false;
+        }
+        previous.action = current;
+        previous.taken = true;
     }
     return true;
 }
@@ -80,14 +126,23 @@ bool ConsoleSignalRelay::remove(Platform::ConsoleControlHandler handler) {
         return false;
     }
     bool restored = true;
-    for (const int signalNumber : kSignals) {
-        restored = setDisposition(signalNumber, SIG_DFL, 0) && restored;
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        Previous& previous = g_previous[i];
+        if (!previous.taken) {
+            continue;
+        }
+        if (handlerCodeMapped(previous.action)) {
+            restored = ::sigaction(kSignals[i], &previous.action, nullptr) == 0 && restored;
+        } else {
+            restored = setDisposition(kSignals[i], SIG_DFL, 0) && restored;
+        }
+        previous.taken = false;
     }
     g_handler.store(nullptr);
     return restored;
 }
 
-bool ConsoleSignalRelay::startRelayThread() {
+bool ConsoleSignalRelay::startDispatcherThread() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return false;
@@ -96,7 +151,7 @@ bool ConsoleSignalRelay::startRelayThread() {
     // burst of thousands is acceptable.
     ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     try {
-        std::thread(&ConsoleSignalRelay::relayLoop, ends[0]).detach();
+        std::thread(&ConsoleSignalRelay::dispatchLoop, ends[0]).detach();
     } catch (const std::system_error&) {
         ::close(ends[0]);
         ::close(ends[1]);
@@ -117,7 +172,7 @@ void ConsoleSignalRelay::onSignal(int signalNumber) {
     errno = savedErrno;
 }
 
-void ConsoleSignalRelay::relayLoop(int readEnd) {
+void ConsoleSignalRelay::dispatchLoop(int readEnd) {
     for (;;) {
         unsigned char byte = 0;
         const ssize_t got = ::read(readEnd, &byte, 1);
@@ -127,18 +182,28 @@ void ConsoleSignalRelay::relayLoop(int readEnd) {
         if (got != 1) {
             return;
         }
-        const int signalNumber = byte;
-        std::uint32_t eventType = 0;
-        const Platform::ConsoleControlHandler handler = g_handler.load();
-        if (handler == nullptr || !eventForSignal(signalNumber, eventType)) {
-            continue;
+        // Each event on a thread of its own, so that a relay still inside the
+        // Java program does not hold up the next event. Should no thread be
+        // had, the event is relayed here rather than lost.
+        try {
+            std::thread(&ConsoleSignalRelay::relay, static_cast<int>(byte)).detach();
+        } catch (const std::system_error&) {
+            relay(byte);
         }
-        if (!handler(eventType)) {
-            // Not handled: the signal takes its default course, as an
-            // unhandled console event ends a Windows process.
-            setDisposition(signalNumber, SIG_DFL, 0);
-            ::kill(::getpid(), signalNumber);
-        }
+    }
+}
+
+void ConsoleSignalRelay::relay(int signalNumber) {
+    std::uint32_t eventType = 0;
+    const Platform::ConsoleControlHandler handler = g_handler.load();
+    if (handler == nullptr || !eventForSignal(signalNumber, eventType)) {
+        return;
+    }
+    if (!handler(eventType)) {
+        // Not handled: the signal takes its default course, as an unhandled
+        // console event ends a Windows process.
+        setDisposition(signalNumber, SIG_DFL, 0);
+        ::kill(::getpid(), signalNumber);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixDynamicLibrary.h"
 
+#include "platform/posix/ElfImage.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -11,7 +13,13 @@ std::unique_ptr<Platform::DynamicLibrary> PosixDynamicLibrary::load(const std::s
     if (path.empty()) {
         return nullptr;
     }
-    void* const handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // A name without "/" would send dlopen through the system's library
+    // search, away from the file the launcher found in its current folder.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    if (!ElfImage::mayBeLoaded(file)) {
+        return nullptr;
+    }
+    void* const handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) {
         return nullptr;
     }

@@ -8,7 +8,8 @@ namespace launcher {
 // A library loaded with dlopen; the destructor closes it with dlclose.
 class PosixDynamicLibrary final : public Platform::DynamicLibrary {
 public:
-    // Null when the library cannot be loaded.
+    // Null when the library cannot be loaded, or could not be loaded safely
+    // (see ElfImage). A relative path is taken from the current folder.
     static std::unique_ptr<Platform::DynamicLibrary> load(const std::string& path);
 
     explicit PosixDynamicLibrary(void* handle) : m_handle(handle) {}

@@ -2,6 +2,7 @@
 
 #include "platform/posix/ConsoleSignalRelay.h"
 #include "platform/posix/PosixDynamicLibrary.h"
+#include "platform/posix/PosixTextFile.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -260,20 +261,7 @@ std::vector<Platform::DirectoryEntry> PosixPlatform::findFiles(const std::string
 }
 
 std::unique_ptr<std::istream> PosixPlatform::openTextFile(const std::string& path) {
-    std::string raw;
-    if (!readWholeFile(path, raw)) {
-        return nullptr;
-    }
-    // Text mode as on Windows: CR LF becomes LF, a lone CR stays.
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
-            continue;
-        }
-        text += raw[i];
-    }
-    return std::make_unique<std::istringstream>(std::move(text));
+    return PosixTextFile::open(path);
 }
 
 bool PosixPlatform::appendToFile(const std::string& path, const std::string& text) {

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,11 +81,34 @@ TEST(PosixPlatformJvm, SignalsAreTakenOverFromTheJvm) {
     }
 
     EXPECT_EQ(g_vm->DestroyJavaVM(), JNI_OK);
+    // Removal gives the signal back to the JVM's handler, whose library is
+    // still loaded.
     EXPECT_TRUE(platform.setConsoleControlHandler(onEvent, false));
     struct sigaction after {};
     ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    EXPECT_TRUE(after.sa_sigaction == jvmHandler.sa_sigaction);
     library.reset();  // dlclose after the JVM is gone, as the launcher does
+}
+
+// A JVM library cut short (a damaged runtime, a copy that ran out of disk)
+// is refused before the loader maps it: mapped past the end of the file, it
+// would end the process with SIGBUS instead of the launch's message.
+TEST(PosixPlatformJvm, CutLibraryIsRefusedWithoutLoading) {
+    std::ifstream in(CASHVIGIL_TEST_LIBJVM, std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string content = read.str();
+    ASSERT_GT(content.size(), 2u << 20);
+    std::string folder = "/tmp/posix_platform_jvm_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(&folder[0]), nullptr);
+    PosixPlatform platform;
+    for (const std::size_t bytes : {std::size_t{4096}, std::size_t{1} << 20, content.size() / 2}) {
+        const std::string cut = folder + "/libjvm.so";
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << content.substr(0, bytes);
+        EXPECT_EQ(platform.loadLibrary(cut), nullptr) << bytes << " of " << content.size() << " bytes";
+        ::unlink(cut.c_str());
+    }
+    ::rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -273,6 +275,10 @@ TEST(PosixPlatformFiles, TextModeDropsCarriageReturnsBeforeLineFeeds) {
         {"a=1\nb=2", "a=1\nb=2"},
         {"lone\rcr\r", "lone\rcr\r"},
         {"\r\r\n\r\n", "\r\n\n"},
+        // Line ends astride the pieces the file is read in.
+        {std::string(65535, 'a') + "\r\nb", std::string(65535, 'a') + "\nb"},
+        {std::string(65535, 'a') + "\rb", std::string(65535, 'a') + "\rb"},
+        {std::string(65535, 'a') + "\r", std::string(65535, 'a') + "\r"},
         {std::string("nul\0byte\r\n", 10), std::string("nul\0byte\n", 9)},
         {"", ""},
     };
@@ -286,6 +292,83 @@ TEST(PosixPlatformFiles, TextModeDropsCarriageReturnsBeforeLineFeeds) {
     }
     EXPECT_EQ(platform.openTextFile(temp / "missing.lap"), nullptr);
     EXPECT_EQ(platform.openTextFile(temp.path()), nullptr);
+}
+
+// Bytes this process has read from files so far (Linux).
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar: ", 0) == 0) {
+            return std::stoull(line.substr(7));
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST(PosixPlatformFiles, ReadsOnlyAsMuchAsTheReaderTakes) {
+    // A 256 MiB file that takes no disk space: the reader of the .lap stops
+    // at its first over-long line and must not have read the rest.
+    TempFolder temp;
+    const std::string path = temp / "huge.lap";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 256 << 20), 0);
+    ::close(fd);
+    PosixPlatform platform;
+    const std::uint64_t before = bytesReadSoFar();
+    const auto stream = platform.openTextFile(path);
+    ASSERT_NE(stream, nullptr);
+    std::string line(5000, 'x');
+    ASSERT_TRUE(stream->read(&line[0], static_cast<std::streamsize>(line.size())));
+    EXPECT_EQ(line, std::string(5000, '\0'));
+    EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+}
+
+TEST(PosixPlatformFiles, OnlyRegularFilesAreOpened) {
+    TempFolder temp;
+    const std::string fifo = temp / "fifo.lap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (temp / "zero.lap").c_str()), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (temp / "link-to-fifo.lap").c_str()), 0);
+    makeFolder(temp / "folder.lap");
+    writeFile(temp / "plain.lap", "a=b\n");
+    ASSERT_EQ(::symlink((temp / "plain.lap").c_str(), (temp / "link.lap").c_str()), 0);
+
+    // Should the open wait for a writer of the FIFO, this opens one after a
+    // while, so that the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done.wait_for(lock, std::chrono::seconds(10), [&] { return finished; })) {
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        }
+    });
+    PosixPlatform platform;
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"fifo.lap", false},  {"link-to-fifo.lap", false}, {"zero.lap", false},
+        {"folder.lap", false}, {"plain.lap", true},        {"link.lap", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform.openTextFile(temp / c.name) != nullptr, c.opens) << c.name;
+    }
+    EXPECT_EQ(platform.openTextFile("/dev/null"), nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
 }
 
 TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
@@ -494,9 +577,31 @@ TEST(PosixPlatformText, Utf8Decoding) {
 
 // ---- Dynamic libraries -------------------------------------------------------
 
+// The path of a library this process has loaded, as the loader found it.
+std::string loadedLibraryPath(const char* soname) {
+    void* const handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return {};
+    }
+    link_map* map = nullptr;
+    const int found = ::dlinfo(handle, RTLD_DI_LINKMAP, &map);
+    const std::string path = found == 0 && map != nullptr ? map->l_name : "";
+    ::dlclose(handle);
+    return path;
+}
+
+// A copy of the first bytes of a file.
+void copyPrefix(const std::string& from, const std::string& to, std::size_t bytes) {
+    const std::string content = readFile(from);
+    ASSERT_LT(bytes, content.size());
+    writeFile(to, content.substr(0, bytes));
+}
+
 TEST(PosixPlatformLibraries, LoadAndLookUp) {
     PosixPlatform platform;
-    const auto libm = platform.loadLibrary("libm.so.6");
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    const auto libm = platform.loadLibrary(libmPath);
     ASSERT_NE(libm, nullptr);
     const auto cosine = reinterpret_cast<double (*)(double)>(libm->symbol("cos"));
     ASSERT_NE(cosine, nullptr);
@@ -507,6 +612,45 @@ TEST(PosixPlatformLibraries, LoadAndLookUp) {
     TempFolder temp;
     writeFile(temp / "libjvm.so", "not a library");
     EXPECT_EQ(platform.loadLibrary(temp / "libjvm.so"), nullptr);
+}
+
+// The path loaded is the path the launcher tested: a bare file name is a
+// file in the current folder, not a name for the system's library search.
+TEST(PosixPlatformLibraries, BareFileNameIsAFileInTheCurrentFolder) {
+    TempFolder temp;
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    ASSERT_EQ(::symlink(libmPath.c_str(), (temp / "libcvtest-bare.so").c_str()), 0);
+    PosixPlatform platform;
+    const std::string before = platform.currentDirectory();
+    ASSERT_TRUE(platform.setCurrentDirectory(temp.path()));
+    const auto library = platform.loadLibrary("libcvtest-bare.so");
+    // A bare name of the system's search is no file here.
+    const auto searched = platform.loadLibrary("libm.so.6");
+    ASSERT_TRUE(platform.setCurrentDirectory(before));
+    ASSERT_NE(library, nullptr);
+    EXPECT_NE(library->symbol("cos"), nullptr);
+    EXPECT_EQ(searched, nullptr);
+}
+
+// The loader maps a library's segments straight from its file; touching a
+// page past the end of a cut file would end the process with SIGBUS.
+TEST(PosixPlatformLibraries, CutOrOddFileIsRefusedWithoutLoading) {
+    TempFolder temp;
+    const std::string libmPath = loadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libmPath.empty());
+    const std::size_t size = readFile(libmPath).size();
+    PosixPlatform platform;
+    for (const std::size_t bytes : {std::size_t{16}, std::size_t{64}, std::size_t{4096}, size / 2}) {
+        const std::string cut = temp / ("cut-" + std::to_string(bytes) + ".so");
+        copyPrefix(libmPath, cut, bytes);
+        EXPECT_EQ(platform.loadLibrary(cut), nullptr) << bytes << " of " << size << " bytes";
+    }
+    ASSERT_EQ(::mkfifo((temp / "fifo.so").c_str(), 0644), 0);
+    EXPECT_EQ(platform.loadLibrary(temp / "fifo.so"), nullptr);
+    makeFolder(temp / "folder.so");
+    EXPECT_EQ(platform.loadLibrary(temp / "folder.so"), nullptr);
+    EXPECT_EQ(platform.loadLibrary("/dev/zero"), nullptr);
 }
 
 // ---- Console control ---------------------------------------------------------
@@ -549,13 +693,35 @@ bool isDefaultDisposition(int signalNumber) {
 volatile sig_atomic_t g_earlierHandlerRan = 0;
 void earlierHandler(int) { g_earlierHandlerRan = 1; }
 
+struct sigaction dispositionOf(int signalNumber) {
+    struct sigaction current {};
+    ::sigaction(signalNumber, nullptr, &current);
+    return current;
+}
+
+// Puts a signal's disposition back at the end of a scope.
+class ScopedDisposition {
+public:
+    explicit ScopedDisposition(int signalNumber) : m_signal(signalNumber), m_saved(dispositionOf(signalNumber)) {}
+    ~ScopedDisposition() { ::sigaction(m_signal, &m_saved, nullptr); }
+    ScopedDisposition(const ScopedDisposition&) = delete;
+    ScopedDisposition& operator=(const ScopedDisposition&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_saved;
+};
+
 TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
     PosixPlatform platform;
     // Someone (the JVM, in the launcher) handled SIGINT before: taken over.
     struct sigaction earlier {};
     earlier.sa_handler = earlierHandler;
     sigemptyset(&earlier.sa_mask);
     ASSERT_EQ(::sigaction(SIGINT, &earlier, nullptr), 0);
+    ASSERT_NE(::signal(SIGHUP, SIG_DFL), SIG_ERR);
+    ASSERT_NE(::signal(SIGTERM, SIG_DFL), SIG_ERR);
 
     ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     ASSERT_EQ(::raise(SIGINT), 0);
@@ -575,10 +741,11 @@ TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
     }
     EXPECT_EQ(g_earlierHandlerRan, 0);
 
+    // Removal gives each signal back what handled it before.
     EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
-    for (const int signalNumber : {SIGINT, SIGHUP, SIGTERM}) {
-        EXPECT_TRUE(isDefaultDisposition(signalNumber)) << signalNumber;
-    }
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, earlierHandler);
+    EXPECT_TRUE(isDefaultDisposition(SIGHUP));
+    EXPECT_TRUE(isDefaultDisposition(SIGTERM));
     // Removing what is not registered changes nothing.
     EXPECT_FALSE(platform.setConsoleControlHandler(recordEvent, false));
 
@@ -586,7 +753,96 @@ TEST(PosixPlatformConsole, SignalsReachTheHandlerOnAnotherThread) {
     ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     ASSERT_EQ(::raise(SIGINT), 0);
     ASSERT_TRUE(awaitEvents(4));
+    // Added twice, removed once: what was there before the first comes back.
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
     EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, earlierHandler);
+}
+
+// A launcher started with a signal ignored (nohup ignores SIGHUP, a shell's
+// background job SIGINT) keeps ignoring it with trapping on, as the JVM does
+// with trapping off; the other signals are still relayed.
+TEST(PosixPlatformConsole, IgnoredSignalStaysIgnored) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
+    ASSERT_NE(::signal(SIGHUP, SIG_IGN), SIG_ERR);
+    ASSERT_NE(::signal(SIGINT, SIG_IGN), SIG_ERR);
+    ASSERT_NE(::signal(SIGTERM, SIG_DFL), SIG_ERR);
+    PosixPlatform platform;
+    std::size_t seen = 0;
+    {
+        Relayed& r = relayed();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        seen = r.events.size();
+    }
+    ASSERT_TRUE(platform.setConsoleControlHandler(recordEvent, true));
+    EXPECT_EQ(dispositionOf(SIGHUP).sa_handler, SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
+    EXPECT_NE(dispositionOf(SIGTERM).sa_handler, SIG_DFL);
+    // Ignored signals are dropped when sent; SIGTERM after them is the first
+    // event the handler sees.
+    ASSERT_EQ(::kill(::getpid(), SIGHUP), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(awaitEvents(seen + 1));
+    EXPECT_TRUE(platform.setConsoleControlHandler(recordEvent, false));
+    {
+        Relayed& r = relayed();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        EXPECT_THAT(std::vector<std::uint32_t>(r.events.begin() + static_cast<std::ptrdiff_t>(seen), r.events.end()),
+                    ElementsAre(Platform::CtrlShutdown));
+    }
+    EXPECT_EQ(dispositionOf(SIGHUP).sa_handler, SIG_IGN);
+    EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
+    EXPECT_TRUE(isDefaultDisposition(SIGTERM));
+}
+
+// Two events in a row: the second is relayed while the first relay is still
+// inside the handler (the Java program's initiateExit), as on Windows.
+struct Overlap {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;     // relays that entered the handler so far
+    int overlapped = 0;  // relays that met the other one inside it
+    int left = 0;
+};
+
+Overlap& overlap() {
+    static Overlap instance;
+    return instance;
+}
+
+bool waitForCompany(std::uint32_t) {
+    Overlap& o = overlap();
+    std::unique_lock<std::mutex> lock(o.mutex);
+    ++o.entered;
+    o.changed.notify_all();
+    // The first relay waits here for the second; relays one after the other
+    // would meet only after the first has given up.
+    if (o.changed.wait_for(lock, std::chrono::seconds(10), [&] { return o.entered >= 2; })) {
+        ++o.overlapped;
+    }
+    ++o.left;
+    o.changed.notify_all();
+    return true;
+}
+
+TEST(PosixPlatformConsole, EachEventGetsItsOwnRelay) {
+    const ScopedDisposition keepInt(SIGINT), keepHup(SIGHUP), keepTerm(SIGTERM);
+    PosixPlatform platform;
+    ASSERT_TRUE(platform.setConsoleControlHandler(waitForCompany, true));
+    Overlap& o = overlap();
+    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+    {
+        std::unique_lock<std::mutex> lock(o.mutex);
+        ASSERT_TRUE(o.changed.wait_for(lock, std::chrono::seconds(30), [&] { return o.entered >= 1; }));
+    }
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    {
+        std::unique_lock<std::mutex> lock(o.mutex);
+        ASSERT_TRUE(o.changed.wait_for(lock, std::chrono::seconds(60), [&] { return o.left >= 2; }));
+        EXPECT_EQ(o.overlapped, 2);
+    }
+    EXPECT_TRUE(platform.setConsoleControlHandler(waitForCompany, false));
 }
 
 TEST(PosixPlatformConsole, SignalMapping) {
