@@ -1,0 +1,86 @@
+#include "TestSystem.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace sdktesting {
+
+ProgramRun RunProgram(const std::string& program, const std::string& argument)
+{
+    ProgramRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string path = program;
+    std::string argumentCopy = argument;
+    std::vector<char*> argv = {path.data(), argumentCopy.data(), nullptr};
+    pid_t child = 0;
+    run.started = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buffer[256];
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    while (run.started && std::chrono::steady_clock::now() < deadline && poll(&readable, 1, 100) >= 0) {
+        if (readable.revents == 0) {
+            continue;
+        }
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (run.started) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);  // still running after the time limit
+            waitpid(child, &status, 0);
+            return run;
+        }
+        run.exited = WIFEXITED(status);
+        run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+
+std::string BesideThisProgram(const std::string& fileName)
+{
+    std::vector<char> path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    std::string self(path.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    return self.substr(0, self.rfind('/') + 1) + fileName;
+}
+
+void SetEnvironment(const std::string& name, const std::string& value)
+{
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::string ToHostNarrow(const std::string& utf8)
+{
+    return utf8;
+}
+
+unsigned AnsiCodePage()
+{
+    return 0;
+}
+
+}  // namespace sdktesting
