@@ -1,6 +1,7 @@
 // The host's narrow texts under a Windows ANSI code page: ICU's default
 // converter set to windows-1251, as on a Russian Windows. The library carries
-// the converters of every Windows ANSI code page.
+// the converters of every Windows ANSI code page. (ICU's default converter is
+// UTF-8 for good on Linux, so the code page cases run on Windows only.)
 #include "NarrowText.h"
 
 #include "ApplicationFixture.h"
@@ -20,8 +21,14 @@ const std::string kAtol2 = "\xC0\xD2\xCE\xCB" "2";
 
 class Windows1251HostTest : public ApplicationFixture {
 protected:
-    Windows1251HostTest() { ucnv_setDefaultName("windows-1251"); }
-    ~Windows1251HostTest() override { ucnv_setDefaultName("UTF-8"); }
+    void SetUp() override
+    {
+        ucnv_setDefaultName("windows-1251");
+        if (ucnv_compareNames(ucnv_getDefaultName(), "UTF-8") == 0) {
+            GTEST_SKIP() << "ICU's default converter is always UTF-8 here";
+        }
+    }
+    void TearDown() override { ucnv_setDefaultName("UTF-8"); }
 };
 
 TEST_F(Windows1251HostTest, CyrillicBytesBecomeUnicodeAndComeBackByteForByte)

@@ -47,16 +47,23 @@ ProgramRun RunProgram(const std::string& program, const std::string& argument)
         run.output.append(buffer, static_cast<std::size_t>(got));
     }
     close(pipeEnds[0]);
-    if (run.started) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == 0) {
-            kill(child, SIGKILL);  // still running after the time limit
-            waitpid(child, &status, 0);
-            return run;
-        }
-        run.exited = WIFEXITED(status);
-        run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    if (!run.started) {
+        return run;
     }
+    // The pipe's end comes a moment before the child can be reaped.
+    int status = 0;
+    pid_t reaped = waitpid(child, &status, WNOHANG);
+    while (reaped == 0 && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 10);
+        reaped = waitpid(child, &status, WNOHANG);
+    }
+    if (reaped == 0) {
+        kill(child, SIGKILL);  // still running after the time limit
+        waitpid(child, &status, 0);
+        return run;
+    }
+    run.exited = reaped == child && WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
     return run;
 }
 
