@@ -171,8 +171,11 @@ done
 step icu-install-common make -C "$icu_build/common" install
 mkdir -p "$prefix/bin" "$prefix/lib"
 step icu-install-data make -C "$icu_build/data" install
-# On mingw ICU installs its static data library into bin/.
-if [ -f "$prefix/bin/libsicudt.a" ]; then mv "$prefix/bin/libsicudt.a" "$prefix/lib/libsicudt.a"; fi
+# On mingw ICU installs its static data library into bin/, for x86-64
+# without the "lib" prefix.
+for name in libsicudt.a sicudt.a; do
+  if [ -f "$prefix/bin/$name" ]; then mv "$prefix/bin/$name" "$prefix/lib/libsicudt.a"; fi
+done
 rm -rf "$prefix/bin" "$prefix/share" "$prefix/lib/pkgconfig" "$prefix/lib/icu"
 [ -f "$prefix/lib/libsicuuc.a" ] && [ -f "$prefix/lib/libsicudt.a" ] || fail "$triple: ICU's libraries are missing"
 icu_seconds=$(( $(date +%s) - icu_start ))
