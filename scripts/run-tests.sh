@@ -4,7 +4,9 @@
 #   1. build/        the native build (programs, libraries, tests, benchmarks)
 #   2. build-asan/   the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   3. build-tsan/   the SDK's tests under ThreadSanitizer
-#   4. build-win32/  the Windows launcher and its tests, under Wine
+#   4. build-win32/, build-win64/  the Windows launcher and SDK (both widths,
+#                    ACE and ICU cross-built once into ~/.cache/cashvigil),
+#                    their tests under Wine
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -32,7 +34,7 @@ if [ -f sdk/bridge/CMakeLists.txt ]; then
 fi
 
 if [ -x scripts/test-windows.sh ]; then
-  step "Windows launcher under Wine (build-win32/)"
+  step "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
   scripts/test-windows.sh
 fi
 
