@@ -23,13 +23,12 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" --component cashvigil_sdk
 find "$prefix" -type f -o -type l | sed "s|^$prefix/|installed: |" | sort
 
+# run_host <host program> <emulator command...>
 run_host() {
-  if [ -n "$toolchain" ]; then
-    cp "$prefix"/bin/*.dll "$(dirname "$1")/"
-    "$@" "$1"
-  else
-    "$1"
-  fi
+  host=$1
+  shift
+  cp "$prefix"/bin/*.dll "$(dirname "$host")/"
+  "$@" "$host"
 }
 
 echo "== CMake host"
@@ -52,9 +51,11 @@ pcdir=$(dirname "$(find "$prefix" -name cashvigil_sdk.pc)")
 libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir cashvigil_sdk)
 if [ -n "$toolchain" ]; then
   mkdir -p "$work/pc-host"
+  # The C++ runtime linked in (-static), the SDK through its import library,
+  # which ld takes only while linking dynamically (-Bdynamic).
   # shellcheck disable=SC2046
   "$compiler" -std=c++17 -static "$here/TinyHost.cpp" -o "$work/pc-host/tiny_host.exe" \
-    $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs cashvigil_sdk)
+    -Wl,-Bdynamic $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs cashvigil_sdk) -Wl,-Bstatic
   run_host "$work/pc-host/tiny_host.exe" "$@"
 else
   # shellcheck disable=SC2046
