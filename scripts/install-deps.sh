@@ -12,6 +12,7 @@ packages="build-essential cmake pkg-config git
   openjdk-17-jdk-headless
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libace-dev libicu-dev
+  clang libclang-rt-14-dev llvm
   hyperfine"
 
 windows=0

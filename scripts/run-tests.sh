@@ -4,7 +4,9 @@
 #   1. build/        the native build (programs, libraries, tests, benchmarks)
 #   2. build-asan/   the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   3. build-tsan/   the SDK's tests under ThreadSanitizer
-#   4. build-win32/, build-win64/  the Windows launcher and SDK (both widths,
+#   4. build-fuzz/   the libFuzzer targets, each for a bounded time (clang,
+#                    AddressSanitizer + UndefinedBehaviorSanitizer)
+#   5. build-win32/, build-win64/  the Windows launcher and SDK (both widths,
 #                    ACE and ICU cross-built once into ~/.cache/cashvigil),
 #                    their tests under Wine
 set -eu
@@ -32,6 +34,9 @@ if [ -f sdk/bridge/CMakeLists.txt ]; then
   cmake --build build-tsan -j "$jobs"
   ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 fi
+
+step "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
+scripts/run-fuzzers.sh "${CASHVIGIL_FUZZ_SECONDS:-30}"
 
 if [ -x scripts/test-windows.sh ]; then
   step "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
