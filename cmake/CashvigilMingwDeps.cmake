@@ -3,7 +3,7 @@
 # Debian ships no mingw-w64 builds of either, so scripts/build-mingw-deps.sh
 # cross-builds static libraries from Debian's source packages, once, into a
 # cache folder outside the build trees (CASHVIGIL_DEPS_CACHE, default
-# ~/.cache/cashvigil); each configure asks it for the folder (about a second
+# ~/.cache/cashvigil); each configure asks it for the folder (a few seconds
 # when the cache holds it). -DCASHVIGIL_MINGW_DEPS=<folder> names a folder
 # with include/ and lib/ instead.
 #
