@@ -8,11 +8,14 @@
 #                 Windows' own DLLs (and the engine's) and export exactly the
 #                 library's face; the tests are built too (they cannot run
 #                 under 64-bit Wine), which keeps the code width-clean;
-#   build-win64/  the same sources built for x86-64, checked the same way,
-#                 whose tests (the launcher's Windows backend and core, the
+#   build-win64/  the same for x86-64: launcher.exe, the second product
+#                 program, and the SDK's DLLs, checked the same way (PE32+),
+#                 and the tests (the launcher's Windows backend and core, the
 #                 SDK's unit and integration tests over the real DLLs, the
-#                 sample host, the install test) run under 64-bit Wine in a
-#                 private prefix (build-win64/wineprefix), with Xvfb as display.
+#                 sample host, the install test), run under 64-bit Wine in a
+#                 private prefix (build-win64/wineprefix), with Xvfb as
+#                 display; the launcher.exe they run is the 64-bit product
+#                 program.
 # ACE and ICU for both widths come from scripts/build-mingw-deps.sh, which the
 # configure step calls (built once into a cache outside the build trees).
 # Installs nothing: scripts/install-deps.sh --windows does (run-tests.sh runs
@@ -42,20 +45,30 @@ timeout 1800 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mi
   -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
-exe=build-win32/bin/launcher.exe
-if [ -f "$exe" ]; then
-  dump=$(i686-w64-mingw32-objdump -p "$exe")
+# check_exe <objdump> <exe> <magic> <format>: a windowed program of that
+# format that imports only Windows' own DLLs.
+check_exe() {
+  dump=$("$1" -p "$2")
   printf '%s\n' "$dump" | grep -E '^(Magic|Subsystem)|DLL Name:'
-  printf '%s\n' "$dump" | grep -Eq '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)$' || fail "$exe is not PE32"
+  magic=$(printf '%s\n' "$dump" | grep -E '^Magic' || true)
+  case $magic in
+    Magic*"$3"*"($4)") ;;
+    *) fail "$2 is not $4" ;;
+  esac
   printf '%s\n' "$dump" | grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)$' \
-    || fail "$exe is not a windowed program"
+    || fail "$2 is not a windowed program"
   for dll in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     case $(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]') in
       kernel32.dll|user32.dll|advapi32.dll|msvcrt.dll) ;;
-      *) fail "$exe imports $dll, which is not a Windows system DLL" ;;
+      *) fail "$2 imports $dll, which is not a Windows system DLL" ;;
     esac
   done
-  echo "$exe: PE32, windowed, system DLLs only"
+  echo "$2: $4, windowed, system DLLs only"
+}
+
+exe=build-win32/bin/launcher.exe
+if [ -f "$exe" ]; then
+  check_exe i686-w64-mingw32-objdump "$exe" 010b PE32
 else
   echo "launcher.exe not built: the core's entry point is not there yet"
 fi
@@ -87,10 +100,12 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The first configure of a machine builds ACE and ICU for x86-64 (minutes).
 timeout 1800 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-  -DCASHVIGIL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
 timeout 1800 cmake --build build-win64 -j "$jobs"
+check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
 step "cashvigil_sdk.dll, 64-bit: headers, imports, exports"
 check_sdk_dlls build-win64 x86_64-w64-mingw32-objdump
 

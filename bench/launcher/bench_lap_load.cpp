@@ -1,10 +1,10 @@
 // Reading and applying a large .lap: PropertiesFile::load on the real Linux
-// platform (a real file in a temporary folder), with JVM selection replaced by
-// a fixed record so that only the reading and the six passes are measured.
-// Sizes 1k, 10k and 100k lines show that the cost grows linearly.
+// platform (a real file in a temporary folder). The file names its JVM
+// library with runova.jvm.path, so that JVM selection is one existence test
+// and the reading and the six passes are what is measured. Sizes 1k, 10k and
+// 100k lines show that the cost grows linearly.
 #include "configuration/Properties.h"
 #include "configuration/PropertiesFile.h"
-#include "jvm/JVMRecord.h"
 #include "platform/posix/PosixPlatform.h"
 #include "startup/ErrorReporter.h"
 
@@ -47,10 +47,13 @@ public:
             throw std::runtime_error("mkdtemp failed");
         }
         m_path = templ;
-        std::ofstream(m_path + "/launcher.lap", std::ios::binary) << lapText(lines);
+        std::ofstream(m_path + "/libjvm.so", std::ios::binary) << "";
+        std::ofstream(m_path + "/launcher.lap", std::ios::binary)
+            << "runova.jvm.path=" << m_path << "/libjvm.so\n" << lapText(lines);
     }
     ~LapFolder() {
         std::remove((m_path + "/launcher.lap").c_str());
+        std::remove((m_path + "/libjvm.so").c_str());
         std::remove(m_path.c_str());
     }
     LapFolder(const LapFolder&) = delete;
@@ -66,14 +69,11 @@ void BM_LapLoad(benchmark::State& state) {
     const LapFolder folder(lines);
     launcher::PosixPlatform platform;
     const launcher::ScopedErrorReporter reporter(platform);
-    static const launcher::JVMRecord chosen;
-    const launcher::JvmSelector selectJvm = [](launcher::Properties&, launcher::Platform&)
-        -> const launcher::JVMRecord& { return chosen; };
     std::size_t options = 0;
     for (auto _ : state) {
         launcher::Properties properties;
         properties.setFullPathAndNameOfExe(folder.executable(), platform.pathSeparator());
-        launcher::PropertiesFile file(properties, platform, selectJvm);
+        launcher::PropertiesFile file(properties, platform);
         file.load();
         options = properties.m_javaSystemProperties.size();
         benchmark::DoNotOptimize(options);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "configuration/PropertiesFile.h"
+#include "jvm/MemorySizing.h"
 #include "configuration/PropertyFileEntry.h"
 #include "configuration/TextUtil.h"
 #include "platform/Platform.h"
@@ -52,25 +53,59 @@ const std::string& Properties::getMainClassJniName() {
 void Properties::addJavaSystemProperty(const std::string& option) { m_javaSystemProperties.push_back(option); }
 
 bool Properties::isJavaBundlePreferred() const {
-    return m_customJavaBundle == "prefer_jre" || m_customJavaBundle == "prefer_sdk";
+    return SelectionSettings::isPreferWish(m_customJavaBundle, "jre", "sdk");
 }
 
 bool Properties::isJavaBundleRequired() const {
-    return m_customJavaBundle == "require_jre" || m_customJavaBundle == "require_sdk";
+    return SelectionSettings::isRequireWish(m_customJavaBundle, "jre", "sdk");
 }
 
 bool Properties::isBinJvmDirRequired() const {
-    return m_customBinJvmDir == "require_client" || m_customBinJvmDir == "require_server";
+    return SelectionSettings::isRequireWish(m_customBinJvmDir, "client", "server");
 }
 
 bool Properties::isTrapConsoleCtrl() const { return parseSwitch(m_trapConsoleCtrl); }
 
-bool Properties::isClassPathOption(const std::string& option) {
-    return option.compare(0, 17, "-Djava.class.path") == 0;
-}
+bool Properties::isClassPathOption(const std::string& option) { return LaunchSettings::isClassPathOption(option); }
 
 bool Properties::isLibraryPathOption(const std::string& option) {
-    return option.compare(0, 19, "-Djava.library.path") == 0;
+    return LaunchSettings::isLibraryPathOption(option);
+}
+
+bool Properties::isVersionAtMostMax(const std::string& version) const {
+    return SelectionSettings::versionAtMost(version, m_maxJavaVersion);
+}
+
+bool Properties::isVersionAtLeastMin(const std::string& version) const {
+    return SelectionSettings::versionAtLeast(version, m_minJavaVersion);
+}
+
+bool Properties::isRankAllSources() const { return parseSwitch(m_rankAllSources); }
+
+SelectionSettings Properties::selectionSettings() const {
+    SelectionSettings settings;
+    settings.m_customJvmPath = m_customJvmPath;
+    settings.m_customJavaHomePath = m_customJavaHomePath;
+    settings.m_customBinJvmDir = m_customBinJvmDir;
+    settings.m_customJavaBundle = m_customJavaBundle;
+    settings.m_minJavaVersion = m_minJavaVersion;
+    settings.m_maxJavaVersion = m_maxJavaVersion;
+    settings.m_rankAllSources = isRankAllSources();
+    return settings;
+}
+
+LaunchSettings Properties::launchSettings() const {
+    LaunchSettings settings;
+    settings.m_foundJvm = m_foundJvm;
+    settings.m_debugFile = m_debugFile;
+    if (!m_debugFile.empty()) settings.m_propertiesDebugText = toDebugString();
+    settings.m_javaSystemProperties = m_javaSystemProperties;
+    settings.m_jarsInClasspath = m_jarsInClasspath;
+    settings.m_libraryPath = m_libraryPath;
+    settings.m_mainClass = m_mainClass;
+    settings.m_javaMainArguments = getJavaMainArguments();
+    settings.m_trapConsoleCtrl = isTrapConsoleCtrl();
+    return settings;
 }
 
 std::string Properties::toDebugString() const {
@@ -97,11 +132,9 @@ std::string Properties::toDebugString() const {
     return text;
 }
 
-void Properties::load(Platform& platform) { load(platform, defaultJvmSelector()); }
-
-void Properties::load(Platform& platform, const JvmSelector& selectJvm) {
+void Properties::load(Platform& platform) {
     guarded("Error loading properties.", [&] {
-        PropertiesFile file(*this, platform, selectJvm);
+        PropertiesFile file(*this, platform);
         file.load();
         // After every option of the file, before the launch adds class and
         // library path options.
@@ -138,21 +171,11 @@ void Properties::addProcessIdProperty(Platform& platform, const std::string& val
     addJavaSystemProperty("-Dprocess.id=" + std::to_string(platform.processId()));
 }
 
-namespace {
-// The larger of size and lower limit, but never above the upper limit: when
-// the limits cross, the upper one wins.
-std::int32_t clampHeapSize(std::int32_t size, std::int32_t lowerLimit, std::int32_t upperLimit) {
-    std::int32_t clamped = size > lowerLimit ? size : lowerLimit;
-    if (clamped >= upperLimit) clamped = upperLimit;
-    return clamped;
-}
-}  // namespace
-
 void Properties::addMemoryOptions() {
     m_memoryMax = clampHeapSize(m_memoryMax, m_memoryMaxLowerLimit, m_memoryMaxUpperLimit);
     m_memoryInit = clampHeapSize(m_memoryInit, m_memoryInitLowerLimit, m_memoryInitUpperLimit);
-    if (m_memoryInit > 0) addJavaSystemProperty("-Xms" + std::to_string(m_memoryInit) + "k");
-    if (m_memoryMax > 0) addJavaSystemProperty("-Xmx" + std::to_string(m_memoryMax) + "k");
+    if (m_memoryInit > 0) addJavaSystemProperty(initialHeapOption(m_memoryInit));
+    if (m_memoryMax > 0) addJavaSystemProperty(maximumHeapOption(m_memoryMax));
 }
 
 }  // namespace launcher

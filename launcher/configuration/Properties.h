@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration/JvmSelector.h"
+#include "jvm/LaunchSettings.h"
+#include "jvm/SelectionSettings.h"
 
 namespace launcher {
 
@@ -53,19 +54,24 @@ public:
     static bool isClassPathOption(const std::string& option);
     static bool isLibraryPathOption(const std::string& option);
 
-    // The version window; both true when their bound is empty. Defined in
-    // PropertiesVersionWindow.cpp beside the JVM records' comparable versions.
+    // The version window; both true when their bound is empty (JVM
+    // selection's comparison, SelectionSettings).
     bool isVersionAtMostMax(const std::string& version) const;
     bool isVersionAtLeastMin(const std::string& version) const;
+
+    // The switch runova.java.rank.all.sources.
+    bool isRankAllSources() const;
+
+    // What JVM selection and the JVM start read of this record.
+    SelectionSettings selectionSettings() const;
+    LaunchSettings launchSettings() const;
 
     // The one-line debug text.
     std::string toDebugString() const;
 
-    // Reads and applies the configuration file, then adds the heap options.
-    // JVM selection between the passes is the JVM locator's; the second form
-    // lets a caller (a test) choose the JVM itself.
+    // Reads and applies the configuration file (JVM selection runs between
+    // its passes), then adds the heap options.
     void load(Platform& platform);
-    void load(Platform& platform, const JvmSelector& selectJvm);
 
     // The configuration keys' operations.
     void addJarsToClasspath(Platform& platform, const std::string& folder);
@@ -104,6 +110,7 @@ public:
     std::int32_t m_memoryInit = 0;
     std::int32_t m_memoryInitUpperLimit = 2147483647;
     std::int32_t m_memoryInitLowerLimit = 0;
+    std::string m_rankAllSources;  // the switch as written; read through isRankAllSources
 };
 
 }  // namespace launcher

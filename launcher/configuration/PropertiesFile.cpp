@@ -4,12 +4,13 @@
 #include <memory>
 #include <utility>
 
-#include "configuration/MemorySizing.h"
 #include "configuration/Properties.h"
 #include "configuration/PropertiesCustom.h"
 #include "configuration/PropertyValueVariables.h"
 #include "configuration/TextUtil.h"
+#include "jvm/JVMLocator.h"
 #include "jvm/JVMRecord.h"
+#include "jvm/MemorySizing.h"
 #include "platform/Platform.h"
 #include "startup/Guarded.h"
 #include "startup/LauncherError.h"
@@ -54,8 +55,8 @@ std::string binJvmDirWish(const std::string& value) {
 
 }  // namespace
 
-PropertiesFile::PropertiesFile(Properties& properties, Platform& platform, JvmSelector selectJvm)
-    : m_properties(properties), m_platform(platform), m_selectJvm(std::move(selectJvm)) {}
+PropertiesFile::PropertiesFile(Properties& properties, Platform& platform)
+    : m_properties(properties), m_platform(platform) {}
 
 const std::string& PropertiesFile::getConfigurationFileName() {
     return guarded("Error getting configuration file name.", [&]() -> const std::string& {
@@ -133,7 +134,8 @@ void PropertiesFile::load() {
         pass(true, true, false);
         pass(false, false, false);
         pass(false, true, false);
-        m_properties.m_foundJvm = &m_selectJvm(m_properties, m_platform);
+        const SelectionSettings settings = m_properties.selectionSettings();
+        m_properties.m_foundJvm = &JVMLocator(settings, m_platform).locateMostAppropriateJVM();
         pass(true, true, true);
         pass(false, true, true);
     });
@@ -207,6 +209,8 @@ void PropertiesFile::applyKey(PropertyFileEntry& entry, const std::string& name,
         // Takes effect for every failure from here on.
         p.m_errorDefaultText = value;
         ErrorReporter::current().setErrorText(value);
+    } else if (name == "runova.java.rank.all.sources") {
+        p.m_rankAllSources = value;
     } else if (name == "runova.error.show.detail") {
         p.m_errorShowDetail = parseSwitch(value);
         ErrorReporter::current().setShowDetail(p.m_errorShowDetail);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "configuration/JvmSelector.h"
 #include "configuration/PropertyFileEntry.h"
 
 namespace launcher {
@@ -24,7 +23,7 @@ public:
     // The longest physical line accepted, without its line end.
     static constexpr std::size_t kMaxLineLength = 4999;
 
-    PropertiesFile(Properties& properties, Platform& platform, JvmSelector selectJvm);
+    PropertiesFile(Properties& properties, Platform& platform);
     PropertiesFile(const PropertiesFile&) = delete;
     PropertiesFile& operator=(const PropertiesFile&) = delete;
     virtual ~PropertiesFile() = default;
@@ -51,7 +50,6 @@ private:
     std::string m_configurationFileName;
     Properties& m_properties;
     Platform& m_platform;
-    JvmSelector m_selectJvm;
 };
 
 }  // namespace launcher

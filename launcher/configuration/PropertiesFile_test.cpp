@@ -79,40 +79,60 @@ TEST(PropertiesFileNameTest, ExeExtensionIsReplacedOtherwiseAppended) {
     for (const Case& c : cases) {
         Properties properties;
         properties.m_fullPathAndNameOfExe = c.exe;
-        PropertiesFile file(properties, platform, nullptr);
+        PropertiesFile file(properties, platform);
         EXPECT_EQ(file.getConfigurationFileName(), c.lap) << c.exe;
     }
 }
 
-// A machine with the launcher in C:\App\bin, its configuration beside it, and
-// a JVM selection that records what it saw.
+// Sees what the settings record holds when JVM selection starts: selection
+// first opens the registry's JDK key.
+class SelectionSpy : public PlatformWrapper {
+public:
+    SelectionSpy(Platform& target, const Properties& watched) : PlatformWrapper(target), m_watched(watched) {}
+
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
+        if (path == "SOFTWARE\\JavaSoft\\Java Development Kit") {
+            ++m_selections;
+            m_seen = m_watched;
+        }
+        return PlatformWrapper::openLocalMachineKey(path, view);
+    }
+
+    int m_selections = 0;
+    Properties m_seen;
+
+private:
+    const Properties& m_watched;
+};
+
+// A machine with the launcher in C:\App\bin, its configuration beside it, a
+// JRE (client and server) and a JDK of the same version recorded in the
+// registry, the JRE's home at T:\Java, and a spy on JVM selection.
 class ConfigurationTest : public ::testing::Test {
 protected:
     static constexpr const char* kExe = "C:\\App\\bin\\launcher.exe";
     static constexpr const char* kLap = "C:\\App\\bin\\launcher.lap";
+    static constexpr const char* kJvm = "T:\\Java\\bin\\client\\jvm.dll";
 
     ConfigurationTest() {
         platform.setExecutablePath(kExe);
         platform.addFolder("C:\\App\\bin");
         platform.setCurrentDirectory("C:\\App");
+        platform.setRegistryString("SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.6.0_16", "JavaHome",
+                                   "T:\\Java");
+        platform.addFile(kJvm);
+        platform.addFile("T:\\Java\\bin\\server\\jvm.dll");
+        platform.setRegistryString("SOFTWARE\\JavaSoft\\Java Development Kit\\1.6.0_16", "JavaHome",
+                                   "T:\\JDK");
+        platform.addFile("T:\\JDK\\jre\\bin\\client\\jvm.dll");
         properties.setFullPathAndNameOfExe(kExe, '\\');
-        jvm.m_javaHomePath = "T:\\Java";
-        jvm.m_jvmPath = "T:\\Java\\bin\\client\\jvm.dll";
     }
 
-    JvmSelector selector() {
-        return [this](Properties& seen, Platform&) -> const JVMRecord& {
-            ++selections;
-            seenBySelection = seen;
-            return jvm;
-        };
-    }
-
-    void load(const std::string& content) { load(platform, content); }
+    void load(const std::string& content) { load(spy, content); }
 
     void load(Platform& through, const std::string& content) {
         platform.addFile(kLap, content);
-        properties.load(through, selector());
+        properties.load(through);
     }
 
     // Loads a configuration that must fail; returns the box text.
@@ -128,14 +148,12 @@ protected:
         ADD_FAILURE() << "the load did not fail";
         return std::string();
     }
-    std::string failingLoad(const std::string& content) { return failingLoad(platform, content); }
+    std::string failingLoad(const std::string& content) { return failingLoad(spy, content); }
 
     FakePlatform platform;
     ScopedErrorReporter reporter{platform};
     Properties properties;
-    JVMRecord jvm;
-    int selections = 0;
-    Properties seenBySelection;
+    SelectionSpy spy{platform, properties};
 };
 
 TEST_F(ConfigurationTest, WindowsLineEndsGiveTheSameEntries) {
@@ -155,17 +173,18 @@ TEST_F(ConfigurationTest, SixPassesAroundJvmSelection) {
          "runova.sysprop.process.id=${FOUND_JAVA_HOME}\n" // pass 5: "T:\Java" reads as true
          "-Dtricky=${env.TRICKY}\n"                     // pass 4, applied once
          "-Dopen=${SELF_HOME\n"                         // pass 3, unchanged
-         "runova.min.java.version=1.6${x\n");            // pass 1, unchanged
-    EXPECT_EQ(selections, 1);
-    EXPECT_EQ(seenBySelection.m_mainClass, "C:\\App");
-    EXPECT_EQ(seenBySelection.m_debugFile, "");
-    EXPECT_EQ(seenBySelection.m_javaSystemProperties,
+         "runova.max.java.version=1.6${x\n");            // pass 1, unchanged
+    EXPECT_EQ(spy.m_selections, 1);
+    EXPECT_EQ(spy.m_seen.m_mainClass, "C:\\App");
+    EXPECT_EQ(spy.m_seen.m_debugFile, "");
+    EXPECT_EQ(spy.m_seen.m_javaSystemProperties,
               (std::vector<std::string>{"-Dplain=1", "-Dopen=${SELF_HOME", "-Dvar=C:\\App",
                                         "-Dtricky=${FOUND_JAVA_HOME}"}));
-    EXPECT_EQ(properties.m_foundJvm, &jvm);
+    ASSERT_NE(properties.m_foundJvm, nullptr);
+    EXPECT_EQ(properties.m_foundJvm->m_jvmPath, kJvm);
     EXPECT_EQ(properties.m_mainClass, "C:\\App");
     EXPECT_EQ(properties.m_debugFile, "T:\\Java\\d.txt");
-    EXPECT_EQ(properties.m_minJavaVersion, "1.6${x");
+    EXPECT_EQ(properties.m_maxJavaVersion, "1.6${x");
     EXPECT_EQ(properties.m_javaSystemProperties,
               (std::vector<std::string>{"-Dplain=1", "-Dopen=${SELF_HOME", "-Dvar=C:\\App",
                                         "-Dtricky=${FOUND_JAVA_HOME}", "-Dprocess.id=4242",
@@ -174,13 +193,15 @@ TEST_F(ConfigurationTest, SixPassesAroundJvmSelection) {
 
 TEST_F(ConfigurationTest, EmptyFileRunsSelectionOnTheDefaults) {
     load("# nothing\n\n");
-    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(spy.m_selections, 1);
+    ASSERT_NE(properties.m_foundJvm, nullptr);
+    EXPECT_EQ(properties.m_foundJvm->m_javaHomePath, "T:\\Java");
     EXPECT_TRUE(properties.m_javaSystemProperties.empty());
 }
 
 TEST_F(ConfigurationTest, OwnKeys) {
     platform.addFile("C:\\Java\\Bin\\Client\\JVM.dll");
-    platform.addFolder("C:\\Java\\JRE6");
+    platform.addFile("C:\\Java\\JRE6\\bin\\client\\jvm.dll");
     using Field = std::string Properties::*;
     struct Case {
         const char* line;
@@ -199,7 +220,7 @@ TEST_F(ConfigurationTest, OwnKeys) {
         {"runova.java.bundle=Prefer_SDK", &Properties::m_customJavaBundle, "prefer_sdk"},
         {"runova.java.bundle=REQUIRE_JRE", &Properties::m_customJavaBundle, "require_jre"},
         {"runova.java.bundle=", &Properties::m_customJavaBundle, ""},
-        {"runova.java.bundle=Bogus", &Properties::m_customJavaBundle, "bogus"},
+        {"runova.java.bundle=Bogus", &Properties::m_customJavaBundle, "bogus"},  // selection rejects it
         {"runova.bin.jvm.dir=Server", &Properties::m_customBinJvmDir, "require_server"},
         {"runova.bin.jvm.dir=client", &Properties::m_customBinJvmDir, "require_client"},
         {"runova.bin.jvm.dir=Prefer_Client", &Properties::m_customBinJvmDir, "prefer_client"},
@@ -214,11 +235,21 @@ TEST_F(ConfigurationTest, OwnKeys) {
         {"runova.trap.console.ctrl=Yes", &Properties::m_trapConsoleCtrl, "Yes"},
         {"runova.debug.file=debug.txt", &Properties::m_debugFile, "debug.txt"},
         {"runova.error.default.text=Oops", &Properties::m_errorDefaultText, "Oops"},
+        {"runova.java.rank.all.sources=Yes", &Properties::m_rankAllSources, "Yes"},
     };
     for (const Case& c : cases) {
         properties = Properties();
         properties.setFullPathAndNameOfExe(kExe, '\\');
-        load(std::string(c.line) + "\n");
+        // A wish word outside the accepted ones is stored; ranking the
+        // registry's JRE then ends the start.
+        const std::string value = c.value;
+        const bool badWish = value == "bogus" || value == "prefer_sever";
+        try {
+            load(std::string(c.line) + "\n");
+            EXPECT_FALSE(badWish) << c.line;
+        } catch (const ProcessExit&) {
+            EXPECT_TRUE(badWish) << c.line;
+        }
         EXPECT_EQ(properties.*(c.field), c.value) << c.line;
         EXPECT_TRUE(properties.m_javaSystemProperties.empty()) << c.line;
     }
@@ -362,18 +393,29 @@ TEST_F(ConfigurationTest, MissingFileIsNamed) {
     platform.setExecutablePath(kExe);
     properties.setFullPathAndNameOfExe("C:\\Other\\Start.EXE", '\\');
     EXPECT_EQ(failingLoad("unused\n"), "Error in Java launcher. Could not open file C:\\Other\\Start.lap");
-    EXPECT_EQ(selections, 0);
+    EXPECT_EQ(spy.m_selections, 0);
 }
 
 TEST_F(ConfigurationTest, SelectionMessageEndsTheLoadAndLaterPassesDoNotRun) {
-    const JvmSelector failingSelection = [](Properties&, Platform&) -> const JVMRecord& {
-        throw LauncherError("No acceptable JVMs were found.");
-    };
-    platform.addFile(kLap, "runova.error.show.detail=yes\nrunova.debug.file=${FOUND_JAVA_HOME}\n");
-    EXPECT_THROW(properties.load(platform, failingSelection), ProcessExit);
-    ASSERT_EQ(platform.errorBoxes().size(), 1u);
-    EXPECT_EQ(platform.errorBoxes()[0].text, "Error in Java launcher. No acceptable JVMs were found.");
+    // The only recorded JRE is out of the version window.
+    EXPECT_EQ(failingLoad("runova.error.show.detail=yes\nrunova.min.java.version=9\n"
+                          "runova.debug.file=${FOUND_JAVA_HOME}\n"),
+              "Error in Java launcher. No acceptable JVMs were found.");
+    EXPECT_EQ(spy.m_selections, 1);
     EXPECT_EQ(properties.m_debugFile, "");
+    EXPECT_EQ(properties.m_foundJvm, nullptr);
+}
+
+TEST_F(ConfigurationTest, SelectionSeesTheWishesOfTheFile) {
+    platform.setRegistryString("SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.7.0_80", "JavaHome", "T:\\Java7");
+    platform.addFile("T:\\Java7\\bin\\server\\jvm.dll");
+    load("runova.max.java.version=${env.NO_SUCH_VARIABLE}1.6.0_16\n");
+    ASSERT_NE(properties.m_foundJvm, nullptr);
+    EXPECT_EQ(properties.m_foundJvm->m_javaHomePath, "T:\\Java");
+    properties = Properties();
+    properties.setFullPathAndNameOfExe(kExe, '\\');
+    load("# the newer one\n");
+    EXPECT_EQ(properties.m_foundJvm->m_javaHomePath, "T:\\Java7");
 }
 
 }  // namespace

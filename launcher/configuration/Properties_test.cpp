@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "configuration/PropertyFileEntry.h"
+#include "jvm/JVMRecord.h"
 #include "platform/PlatformWrapper.h"
 #include "platform/fake/FakePlatform.h"
 #include "startup/ErrorReporter.h"
@@ -114,6 +115,54 @@ TEST(PropertiesTest, QueriesOnWishesAndOptions) {
     EXPECT_FALSE(Properties::isClassPathOption("-DJava.class.path=x"));
     EXPECT_TRUE(Properties::isLibraryPathOption("-Djava.library.path=x"));
     EXPECT_FALSE(Properties::isLibraryPathOption("-Djava.library.pat"));
+}
+
+TEST(PropertiesTest, SettingsForSelectionAndLaunch) {
+    Properties properties;
+    properties.m_customJvmPath = "a";
+    properties.m_customJavaHomePath = "b";
+    properties.m_customBinJvmDir = "prefer_server";
+    properties.m_customJavaBundle = "require_sdk";
+    properties.m_minJavaVersion = "1.8";
+    properties.m_maxJavaVersion = "17";
+    EXPECT_FALSE(properties.isRankAllSources());
+    properties.m_rankAllSources = "Yes";
+    EXPECT_TRUE(properties.isRankAllSources());
+    const SelectionSettings selection = properties.selectionSettings();
+    EXPECT_EQ(selection.m_customJvmPath, "a");
+    EXPECT_EQ(selection.m_customJavaHomePath, "b");
+    EXPECT_EQ(selection.m_customBinJvmDir, "prefer_server");
+    EXPECT_EQ(selection.m_customJavaBundle, "require_sdk");
+    EXPECT_EQ(selection.m_minJavaVersion, "1.8");
+    EXPECT_EQ(selection.m_maxJavaVersion, "17");
+    EXPECT_TRUE(selection.m_rankAllSources);
+    EXPECT_TRUE(selection.isJavaBundleRequired());
+    EXPECT_FALSE(selection.isBinJvmDirRequired());
+
+    const JVMRecord jvm;
+    properties.m_foundJvm = &jvm;
+    properties.m_mainClass = "com.example.Main";
+    properties.m_javaSystemProperties = {"-Xrs"};
+    properties.m_jarsInClasspath = ";a.jar";
+    properties.m_libraryPath = ";native";
+    properties.m_commandLineArguments = {"x", "", "y"};
+    properties.m_trapConsoleCtrl = "t";
+    LaunchSettings launch = properties.launchSettings();
+    EXPECT_EQ(launch.m_foundJvm, &jvm);
+    EXPECT_EQ(launch.m_mainClass, "com.example.Main");
+    EXPECT_EQ(launch.m_javaSystemProperties, std::vector<std::string>{"-Xrs"});
+    EXPECT_EQ(launch.m_jarsInClasspath, ";a.jar");
+    EXPECT_EQ(launch.m_libraryPath, ";native");
+    EXPECT_EQ(launch.m_javaMainArguments, (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(launch.m_trapConsoleCtrl);
+    EXPECT_EQ(launch.m_debugFile, "");
+    EXPECT_EQ(launch.m_propertiesDebugText, "");  // made only for a debug file
+    properties.m_debugFile = "d.txt";
+    launch = properties.launchSettings();
+    EXPECT_EQ(launch.m_debugFile, "d.txt");
+    EXPECT_EQ(launch.m_propertiesDebugText, properties.toDebugString());
+    EXPECT_EQ(launch.getMainClassJniName(), "com/example/Main");
+    EXPECT_EQ(properties.m_mainClass, "com.example.Main");  // the record keeps its text
 }
 
 TEST(PropertiesTest, MainClassJniNameRewritesTheField) {

@@ -29,6 +29,14 @@ using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 constexpr auto kLimit = 120s;  // generous: JVMs start slowly under sanitizers
+// The JDK's name for this processor, the <arch> of a Java 8 runtime's lib/.
+#if defined(__x86_64__)
+const std::string kArch = "amd64";
+#elif defined(__aarch64__)
+const std::string kArch = "aarch64";
+#else
+#error "add the JDK's name for this processor"
+#endif
 const char* const kProbeJni = "com/cashvigil/e2e/Probe";
 
 std::string readFile(const std::string& path) {
@@ -197,6 +205,21 @@ protected:
         return jre;
     }
 
+    // A Java 8 JRE's layout (lib/<arch>/server/libjvm.so) in a folder of its
+    // own, whose libjvm.so is the oldest JDK's (a link: the JVM finds its
+    // own files from the library's real path).
+    std::string makeJre8(const std::string& home) {
+        makeFolder(home);
+        writeFile(home + "/release", "JAVA_VERSION=\"1.8.0_401\"\nOS_NAME=\"Linux\"\n");
+        makeFolder(home + "/bin");
+        makeFolder(home + "/lib");
+        makeFolder(home + "/lib/" + kArch);
+        makeFolder(home + "/lib/" + kArch + "/server");
+        const std::string library = home + "/lib/" + kArch + "/server/libjvm.so";
+        link("/usr/lib/jvm/" + m_oldest.name + "/lib/server/libjvm.so", library);
+        return library;
+    }
+
     // The lines every test's .lap starts with.
     static std::string baseLap() {
         return "runova.main.class=com.cashvigil.e2e.Probe\n"
@@ -211,7 +234,11 @@ protected:
         o.executable = m_exe;
         o.arguments = std::move(arguments);
         o.workingDirectory = m_caller;
-        o.environment = {{"XDG_RUNTIME_DIR", m_root + "/runtime"}, {"CASHVIGIL_JVM_ROOT", m_jvms}};
+        // JAVA_HOME and the report as the test sets them, not as the caller's.
+        o.environment = {{"XDG_RUNTIME_DIR", m_root + "/runtime"},
+                         {"CASHVIGIL_JVM_ROOT", m_jvms},
+                         {"JAVA_HOME", ""},
+                         {"CASHVIGIL_LAUNCHER_REPORT", ""}};
         return o;
     }
 
@@ -298,6 +325,56 @@ TEST_F(LauncherE2E, ConfiguredJvmPathOrJavaHome) {
         EXPECT_EQ(process->exitCode(), 0) << line << "\n" << process->err();
         EXPECT_EQ(probeValues(process->out())["javaversion"], m_oldest.version) << line;
     }
+}
+
+TEST_F(LauncherE2E, Jre8LayoutUnderTheJvmRootAndAsConfiguredHome) {
+    const std::string root = m_root + "/jre8-root";
+    makeFolder(root);
+    const std::string library = makeJre8(root + "/jre1.8.0_401");
+    auto o = options();
+    for (auto& [name, value] : o.environment) {
+        if (name == "CASHVIGIL_JVM_ROOT") value = root;
+    }
+    const std::string reportFile = m_root + "/report.txt";
+    o.environment.emplace_back("CASHVIGIL_LAUNCHER_REPORT", reportFile);
+    for (const std::string& line : {std::string(), "runova.java.home.path=" + root + "/jre1.8.0_401\n"}) {
+        writeLap(baseLap() + line + "runova.debug.file=debug.txt\n");
+        ::unlink((m_home + "/debug.txt").c_str());
+        LauncherProcess process(o);
+        ASSERT_TRUE(process.waitForExit(kLimit));
+        EXPECT_EQ(process.exitCode(), 0) << line << process.err();
+        EXPECT_EQ(probeValues(process.out())["javaversion"], m_oldest.version) << line;
+        EXPECT_THAT(readFile(m_home + "/debug.txt"), StartsWith("The chosen JVM: m_jvmPath=" + library)) << line;
+    }
+    // The report of the first start: the root's one candidate, chosen.
+    EXPECT_THAT(readFile(reportFile),
+                HasSubstr("source: folder " + root + ": 1 candidate\ncandidate: folder " + root + "; home " + root +
+                          "/jre1.8.0_401; version 1.8.0_401; JRE; server JVM " + library +
+                          " exists; key 001.008.000.401.B2.D1.; acceptable\nchosen: " + library));
+}
+
+TEST_F(LauncherE2E, JavaHomeWhenTheJvmRootHasNothing) {
+    const std::string empty = m_root + "/empty-root";
+    makeFolder(empty);
+    auto o = options();
+    for (auto& [name, value] : o.environment) {
+        if (name == "CASHVIGIL_JVM_ROOT") value = empty;
+        if (name == "JAVA_HOME") value = "/usr/lib/jvm/" + m_oldest.name + "/";
+    }
+    writeLap(baseLap() + "-De2e.option=${FOUND_JAVA_HOME}\n");
+    LauncherProcess process(o);
+    ASSERT_TRUE(process.waitForExit(kLimit));
+    EXPECT_EQ(process.exitCode(), 0) << process.err();
+    EXPECT_EQ(probeValues(process.out())["javaversion"], m_oldest.version);
+    EXPECT_EQ(probeValues(process.out())["option"], "/usr/lib/jvm/" + m_oldest.name);
+    // Without it, nothing is found.
+    for (auto& [name, value] : o.environment) {
+        if (name == "JAVA_HOME") value = "";
+    }
+    LauncherProcess without(o);
+    ASSERT_TRUE(without.waitForExit(kLimit));
+    EXPECT_EQ(without.exitCode(), 1);
+    EXPECT_EQ(without.err(), errorLine("No acceptable JVMs were found."));
 }
 
 TEST_F(LauncherE2E, VersionLimitsBundleAndKindWishes) {

@@ -6,8 +6,8 @@
 #include <shared_mutex>
 #include <stdexcept>
 
-#include "configuration/Properties.h"
 #include "jvm/JVMRecord.h"
+#include "jvm/LaunchSettings.h"
 #include "platform/Platform.h"
 #include "startup/Guarded.h"
 #include "startup/LauncherError.h"
@@ -58,8 +58,8 @@ bool exceptionPending(JNIEnv* env) { return env->ExceptionOccurred() != nullptr;
 
 }  // namespace
 
-JVMLauncher::JVMLauncher(Properties& properties, Platform& platform)
-    : m_properties(properties), m_platform(platform) {}
+JVMLauncher::JVMLauncher(LaunchSettings& settings, Platform& platform)
+    : m_settings(settings), m_platform(platform) {}
 
 JVMLauncher::~JVMLauncher() {
     // Normally done after DestroyJavaVM; here for a launch that ended early
@@ -70,16 +70,16 @@ JVMLauncher::~JVMLauncher() {
 
 void JVMLauncher::launch() {
     guarded("Error while launching program with JVM.", [&] {
-        if (m_properties.m_foundJvm == nullptr) throw std::logic_error("no JVM chosen");
-        const JVMRecord& jvm = *m_properties.m_foundJvm;
+        if (m_settings.m_foundJvm == nullptr) throw std::logic_error("no JVM chosen");
+        const JVMRecord& jvm = *m_settings.m_foundJvm;
 
-        if (!m_properties.m_debugFile.empty()) {
+        if (!m_settings.m_debugFile.empty()) {
             // Debug output is optional: a file that cannot be written is
             // no reason not to start.
-            m_platform.appendToFile(m_properties.m_debugFile,
+            m_platform.appendToFile(m_settings.m_debugFile,
                                     "The chosen JVM: " + jvm.toDebugString() + "\n");
-            m_platform.appendToFile(m_properties.m_debugFile,
-                                    "The properties chosen: " + m_properties.toDebugString() + "\n");
+            m_platform.appendToFile(m_settings.m_debugFile,
+                                    "The properties chosen: " + m_settings.m_propertiesDebugText + "\n");
         }
 
         JavaVMInitArgs initArgs{};
@@ -103,7 +103,7 @@ void JVMLauncher::launch() {
             m_javaVM = javaVM;
         }
 
-        m_mainClassJniName = m_properties.getMainClassJniName();
+        m_mainClassJniName = m_settings.getMainClassJniName();
         const std::string& name = m_mainClassJniName;
         const jclass mainClass = env->FindClass(name.c_str());
         if (exceptionPending(env)) {
@@ -119,7 +119,7 @@ void JVMLauncher::launch() {
         }
         if (mainMethod == nullptr) throw LauncherError("Cannot find main method in Java class.");
 
-        const std::vector<std::string> arguments = m_properties.getJavaMainArguments();
+        const std::vector<std::string>& arguments = m_settings.m_javaMainArguments;
         const jstring initialElement = env->NewStringUTF("");
         const jclass stringClass = env->FindClass("java/lang/String");
         const jobjectArray mainArguments =
@@ -139,7 +139,7 @@ void JVMLauncher::launch() {
                 env, "Error occurred while setting command line arguments for the Java class " + name);
         }
 
-        if (m_properties.isTrapConsoleCtrl()) {
+        if (m_settings.m_trapConsoleCtrl) {
             {
                 const std::unique_lock<std::shared_mutex> lock(relayLock());
                 g_consoleLauncher = this;
@@ -179,16 +179,16 @@ void JVMLauncher::setupInitArguments(JavaVMInitArgs& args, std::vector<JavaVMOpt
         args.version = JNI_VERSION_1_2;
         args.ignoreUnrecognized = JNI_FALSE;
 
-        std::vector<std::string>& entries = m_properties.m_javaSystemProperties;
-        const std::string& jars = m_properties.m_jarsInClasspath;
-        const std::string& libraryPath = m_properties.m_libraryPath;
+        std::vector<std::string>& entries = m_settings.m_javaSystemProperties;
+        const std::string& jars = m_settings.m_jarsInClasspath;
+        const std::string& libraryPath = m_settings.m_libraryPath;
         bool classPathSeen = false;
         bool libraryPathSeen = false;
         for (std::string& entry : entries) {
-            if (Properties::isClassPathOption(entry)) {
+            if (LaunchSettings::isClassPathOption(entry)) {
                 entry += jars;
                 classPathSeen = true;
-            } else if (Properties::isLibraryPathOption(entry)) {
+            } else if (LaunchSettings::isLibraryPathOption(entry)) {
                 entry += libraryPath;
                 libraryPathSeen = true;
             }

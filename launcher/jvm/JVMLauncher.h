@@ -10,15 +10,17 @@
 namespace launcher {
 
 class Platform;
-class Properties;
+struct LaunchSettings;
 
-// Turns the finished settings record into a running Java program: debug
+// Turns the finished launch settings into a running Java program: debug
 // lines, JVM options, the JVM library, creation, the main class's static
 // main(String[]) on the calling thread, and optionally the relay of
 // console-control events to its static initiateExit(int).
 class JVMLauncher {
 public:
-    JVMLauncher(Properties& properties, Platform& platform);
+    // The settings are not copied; the launch changes their option list and
+    // main class name as it goes.
+    JVMLauncher(LaunchSettings& settings, Platform& platform);
     JVMLauncher(const JVMLauncher&) = delete;
     JVMLauncher& operator=(const JVMLauncher&) = delete;
     virtual ~JVMLauncher();
@@ -41,7 +43,7 @@ private:
     // to the JVM, calls the main class's initiateExit(0), detaches it.
     static void callInitiateExit(JavaVM* javaVM, const std::string& mainClassJniName);
 
-    Properties& m_properties;
+    LaunchSettings& m_settings;
     Platform& m_platform;
     JavaVM* m_javaVM = nullptr;
     // The main class's JNI name, fixed before the handler is registered; the

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration/Properties.h"
 #include "jvm/JVMRecord.h"
+#include "jvm/LaunchSettings.h"
 #include "jvm/testing/ExitDetail.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/PlatformWrapper.h"
@@ -44,7 +44,7 @@ public:
 };
 
 // One launch: a fake machine with the chosen JVM's library, a fake JVM with
-// its script, and the settings record.
+// its script, and the launch settings.
 class Rig {
 public:
     explicit Rig(FakeJvm::Script script = FakeJvm::Script()) : m_jvm(script) {
@@ -55,12 +55,12 @@ public:
         m_record.m_comparableVersion = "001.006.000.016.B2.D2.";
         m_record.m_javaHomePath = "C:\\jre6";
         m_record.m_jrePath = "C:\\jre6\\bin\\";
-        m_properties.m_foundJvm = &m_record;
-        m_properties.m_mainClass = "com.example.Main";
+        m_settings.m_foundJvm = &m_record;
+        m_settings.m_mainClass = "com.example.Main";
         m_platform.addLibrary(kJvmPath, {{"JNI_CreateJavaVM", createJavaVMSymbol()}});
     }
 
-    void launch() { JVMLauncher(m_properties, m_spy).launch(); }
+    void launch() { JVMLauncher(m_settings, m_spy).launch(); }
     std::future<void> launchAsync() {
         return std::async(std::launch::async, [this] { launch(); });
     }
@@ -72,7 +72,7 @@ public:
     HandlerSpy m_spy{m_platform};
     DetailReporter m_reporter{m_platform};
     JVMRecord m_record;
-    Properties m_properties;
+    LaunchSettings m_settings;
     FakeJvm m_jvm;
 };
 
@@ -86,12 +86,12 @@ FakeJvm::Script blockingMain() {
 
 TEST(JVMLauncherTest, NormalRunCallsMainAndTearsDown) {
     Rig rig;
-    rig.m_properties.m_javaSystemProperties = {"-Dprocess.id=4242", "-Xss1m", "-Xms1024k",
+    rig.m_settings.m_javaSystemProperties = {"-Dprocess.id=4242", "-Xss1m", "-Xms1024k",
                                                "-Xmx4096k"};
-    rig.m_properties.m_jarsInClasspath = ";lib\\a.jar;lib\\b.jar";
-    rig.m_properties.m_libraryPath = ";native";
-    // Empty arguments are dropped; code page 1252 text arrives as UTF-16.
-    rig.m_properties.m_commandLineArguments = {"first", "", "caf\xE9 \x80", "", "last"};
+    rig.m_settings.m_jarsInClasspath = ";lib\\a.jar;lib\\b.jar";
+    rig.m_settings.m_libraryPath = ";native";
+    // Code page 1252 text arrives as UTF-16.
+    rig.m_settings.m_javaMainArguments = {"first", "caf\xE9 \x80", "last"};
 
     rig.launch();
 
@@ -115,7 +115,7 @@ TEST(JVMLauncherTest, NormalRunCallsMainAndTearsDown) {
     EXPECT_EQ(0, record.exceptionDescribes);
     EXPECT_EQ(0, record.attaches);
 
-    EXPECT_EQ("com/example/Main", rig.m_properties.m_mainClass);
+    EXPECT_EQ("com/example/Main", rig.m_settings.m_mainClass);
     EXPECT_EQ((std::vector<std::string>{kJvmPath}), rig.m_platform.libraryLoadRequests());
     EXPECT_EQ(0, rig.m_platform.loadedLibraryCount());
     EXPECT_EQ(0u, rig.m_platform.consoleControlHandlerCount());
@@ -126,7 +126,7 @@ TEST(JVMLauncherTest, NormalRunCallsMainAndTearsDown) {
 
 TEST(JVMLauncherTest, NoArgumentsGiveMainAnEmptyArray) {
     Rig rig;
-    rig.m_properties.m_commandLineArguments = {"", ""};
+    rig.m_settings.m_javaMainArguments = {};
     rig.launch();
     const Record record = rig.m_jvm.record();
     EXPECT_EQ(1, record.mainCalls);
@@ -165,15 +165,15 @@ TEST(JVMLauncherTest, ClassPathAndLibraryPathAreMergedOrAppended) {
     };
     for (const Case& c : cases) {
         Rig rig;
-        rig.m_properties.m_javaSystemProperties = c.options;
-        rig.m_properties.m_jarsInClasspath = c.jars;
-        rig.m_properties.m_libraryPath = c.libraryPath;
+        rig.m_settings.m_javaSystemProperties = c.options;
+        rig.m_settings.m_jarsInClasspath = c.jars;
+        rig.m_settings.m_libraryPath = c.libraryPath;
         JavaVMInitArgs args{};
         std::vector<JavaVMOption> options;
-        JVMLauncher launcher(rig.m_properties, rig.m_spy);
+        JVMLauncher launcher(rig.m_settings, rig.m_spy);
         launcher.setupInitArguments(args, options);
 
-        std::vector<std::string>& entries = rig.m_properties.m_javaSystemProperties;
+        std::vector<std::string>& entries = rig.m_settings.m_javaSystemProperties;
         EXPECT_EQ(c.expected, entries);
         EXPECT_EQ(JNI_VERSION_1_2, args.version);
         EXPECT_EQ(JNI_FALSE, args.ignoreUnrecognized);
@@ -191,11 +191,10 @@ TEST(JVMLauncherTest, ClassPathAndLibraryPathAreMergedOrAppended) {
 TEST(JVMLauncherTest, DebugFileGetsTwoLinesPerStart) {
     Rig rig;
     rig.m_platform.addFolder("C:\\App");
-    rig.m_properties.m_fullPathAndNameOfExe = "C:\\App\\launcher.exe";
-    rig.m_properties.m_selfHomePath = "C:\\App";
-    rig.m_properties.m_debugFile = "C:\\App\\debug.log";
-    rig.m_properties.m_javaSystemProperties = {"-Xmx64m"};
-    rig.m_properties.m_commandLineArguments = {"a", ""};
+    rig.m_settings.m_debugFile = "C:\\App\\debug.log";
+    rig.m_settings.m_propertiesDebugText = "m_fullPathAndNameOfExe=C:\\App\\launcher.exe,m_selfHomePath=C:\\App";
+    rig.m_settings.m_javaSystemProperties = {"-Xmx64m"};
+    rig.m_settings.m_javaMainArguments = {"a"};
 
     rig.launch();
 
@@ -203,23 +202,12 @@ TEST(JVMLauncherTest, DebugFileGetsTwoLinesPerStart) {
         "The chosen JVM: m_jvmPath=C:\\jre6\\bin\\client\\jvm.dll,m_javaBundle=jre,"
         "m_binJvmDir=client,m_comparableVersion=001.006.000.016.B2.D2.,m_javaHomePath=C:\\jre6,"
         "m_version=1.6.0_16,m_jrePath=C:\\jre6\\bin\\,m_acceptable=true\r\n"
-        "The properties chosen: m_fullPathAndNameOfExe=C:\\App\\launcher.exe,"
-        "m_selfHomePath=C:\\App,m_customJavaHomePath=,m_customBinJvmDir=,"
-        "m_mainClass=com.example.Main,m_customJvmPath=,m_minJavaVersion=,m_maxJavaVersion=,"
-        "m_trapConsoleCtrl=,m_jarsInClasspath=,m_libraryPath=,m_debugFile=C:\\App\\debug.log,"
-        "m_callerDir=,m_javaSystemProperties[0]=-Xmx64m,m_commandLineArguments[0]=a,"
-        "m_commandLineArguments[1]=\r\n";
+        "The properties chosen: m_fullPathAndNameOfExe=C:\\App\\launcher.exe,m_selfHomePath=C:\\App\r\n";
     EXPECT_EQ(firstStart, rig.m_platform.fileContent("C:\\App\\debug.log"));
 
-    // A second start appends; the main class now has its JNI name.
+    // A second start appends its two lines.
     rig.launch();
-    const std::string content = rig.m_platform.fileContent("C:\\App\\debug.log").value_or("");
-    ASSERT_EQ(0u, content.rfind(firstStart, 0));
-    const std::string secondStart = content.substr(firstStart.size());
-    EXPECT_EQ(0u, secondStart.rfind("The chosen JVM: m_jvmPath=C:\\jre6\\", 0));
-    EXPECT_NE(std::string::npos, secondStart.find("\r\nThe properties chosen: "));
-    EXPECT_NE(std::string::npos, secondStart.find(",m_mainClass=com/example/Main,"));
-    EXPECT_EQ(secondStart.size() - 2, secondStart.find("\r\n", secondStart.find("chosen: ")));
+    EXPECT_EQ(firstStart + firstStart, rig.m_platform.fileContent("C:\\App\\debug.log"));
 }
 
 // Counts the appends to files.
@@ -236,14 +224,14 @@ public:
 TEST(JVMLauncherTest, NoDebugFileNoDebugLines) {
     Rig rig;
     AppendSpy spy(rig.m_platform);
-    JVMLauncher(rig.m_properties, spy).launch();
+    JVMLauncher(rig.m_settings, spy).launch();
     EXPECT_EQ(0, spy.m_appends);
     EXPECT_EQ(1, rig.m_jvm.record().mainCalls);
 }
 
 TEST(JVMLauncherTest, UnwritableDebugFileDoesNotStopTheStart) {
     Rig rig;
-    rig.m_properties.m_debugFile = "C:\\Missing\\debug.log";
+    rig.m_settings.m_debugFile = "C:\\Missing\\debug.log";
     rig.launch();
     EXPECT_EQ(1, rig.m_jvm.record().mainCalls);
     EXPECT_TRUE(rig.m_platform.errorBoxes().empty());
@@ -292,7 +280,7 @@ TEST(JVMLauncherTest, EveryFailureEndsWithItsStepsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Rig rig(c.script);
-        rig.m_properties.m_commandLineArguments = {"arg"};
+        rig.m_settings.m_javaMainArguments = {"arg"};
         switch (c.setup) {
             case Setup::None:
                 break;
@@ -304,10 +292,10 @@ TEST(JVMLauncherTest, EveryFailureEndsWithItsStepsMessage) {
                 rig.m_platform.addLibrary("C:\\plain.dll", {{"JNI_GetCreatedJavaVMs", createJavaVMSymbol()}});
                 break;
             case Setup::NoJvmChosen:
-                rig.m_properties.m_foundJvm = nullptr;
+                rig.m_settings.m_foundJvm = nullptr;
                 break;
             case Setup::HandlerRefused:
-                rig.m_properties.m_trapConsoleCtrl = "yes";
+                rig.m_settings.m_trapConsoleCtrl = true;
                 rig.m_spy.m_addFails = true;
                 break;
         }
@@ -324,7 +312,7 @@ TEST(JVMLauncherTest, MainThrowingLeavesTheHandlerInPlace) {
     FakeJvm::Script script;
     script.mainThrows = true;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "T";
+    rig.m_settings.m_trapConsoleCtrl = true;
     EXPECT_EQ("Error occured while calling main method in Java class com/example/Main",
               rig.failureOfLaunch());
     EXPECT_EQ((std::vector<bool>{true}), rig.m_spy.m_calls);
@@ -354,7 +342,7 @@ TEST(JVMLauncherTest, ConsoleEventsRelayToInitiateExitOnAnotherThread) {
          {Platform::CtrlC, Platform::CtrlBreak, Platform::CtrlClose, Platform::CtrlShutdown}) {
         SCOPED_TRACE(event);
         Rig rig(blockingMain());
-        rig.m_properties.m_trapConsoleCtrl = "yes";
+        rig.m_settings.m_trapConsoleCtrl = true;
         auto launched = rig.launchAsync();
         ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
         EXPECT_EQ(1u, rig.m_platform.consoleControlHandlerCount());
@@ -389,7 +377,7 @@ TEST(JVMLauncherTest, MissingInitiateExitIsDescribedAndStillHandled) {
     FakeJvm::Script script = blockingMain();
     script.initiateExitMissing = true;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "yes";
+    rig.m_settings.m_trapConsoleCtrl = true;
     auto launched = rig.launchAsync();
     ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
 
@@ -411,7 +399,7 @@ TEST(JVMLauncherTest, FailedAttachEndsTheRelayQuietly) {
     FakeJvm::Script script = blockingMain();
     script.attachFails = true;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "yes";
+    rig.m_settings.m_trapConsoleCtrl = true;
     auto launched = rig.launchAsync();
     ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
 
@@ -428,7 +416,7 @@ TEST(JVMLauncherTest, WithoutTrappingNoHandlerIsAdded) {
     FakeJvm::Script script;
     script.mainBlocksUntilReleased = true;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "no";
+    rig.m_settings.m_trapConsoleCtrl = false;
     auto launched = rig.launchAsync();
     ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
     EXPECT_EQ(0u, rig.m_platform.consoleControlHandlerCount());
@@ -444,7 +432,7 @@ TEST(JVMLauncherTest, RelaysMayOverlap) {
     script.mainBlocksUntilReleased = true;
     script.initiateExitRendezvous = 2;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "yes";
+    rig.m_settings.m_trapConsoleCtrl = true;
     auto launched = rig.launchAsync();
     ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
 
@@ -469,7 +457,7 @@ TEST(JVMLauncherTest, RelayStuckInDetachNeitherHoldsUpTheEndNorLosesItsLibrary) 
     FakeJvm::Script script = blockingMain();
     script.detachBlocksUntilReleased = true;
     Rig rig(script);
-    rig.m_properties.m_trapConsoleCtrl = "yes";
+    rig.m_settings.m_trapConsoleCtrl = true;
     auto launched = rig.launchAsync();
     ASSERT_TRUE(rig.m_jvm.waitUntilMainRunning());
 
@@ -506,9 +494,9 @@ public:
 
 TEST(JVMLauncherTest, EventBetweenUnloadAndRemovalDoesNotReachTheDestroyedJvm) {
     Rig rig;
-    rig.m_properties.m_trapConsoleCtrl = "yes";
+    rig.m_settings.m_trapConsoleCtrl = true;
     LateEvent late(rig.m_platform, rig.m_jvm);
-    JVMLauncher(rig.m_properties, late).launch();
+    JVMLauncher(rig.m_settings, late).launch();
 
     EXPECT_EQ(1, late.m_destroysBefore);
     EXPECT_EQ(0, late.m_librariesLoaded);
@@ -554,12 +542,12 @@ TEST(JVMLauncherTest, PlatformFailuresEndWithTheLaunchMessage) {
          {"appendToFile", "loadLibrary", "narrowToUtf16", "setConsoleControlHandler"}) {
         Rig rig;
         rig.m_platform.addFolder("C:\\App");
-        rig.m_properties.m_debugFile = "C:\\App\\debug.log";
-        rig.m_properties.m_trapConsoleCtrl = "yes";
-        rig.m_properties.m_commandLineArguments = {"arg"};
+        rig.m_settings.m_debugFile = "C:\\App\\debug.log";
+        rig.m_settings.m_trapConsoleCtrl = true;
+        rig.m_settings.m_javaMainArguments = {"arg"};
         FaultyLaunchPlatform faulty(rig.m_platform, failing);
         EXPECT_EQ("Error while launching program with JVM.", rig.m_reporter.exitDetailOf([&] {
-            JVMLauncher(rig.m_properties, faulty).launch();
+            JVMLauncher(rig.m_settings, faulty).launch();
         })) << failing;
         EXPECT_EQ(0, rig.m_jvm.record().destroys) << failing;
     }

@@ -1,9 +1,15 @@
 #include "jvm/JVMLocator.h"
 
 #include <deque>
+#include <set>
+#include <utility>
 
-#include "configuration/Properties.h"
-#include "jvm/WindowsRegistry.h"
+#include "jvm/InstallerRegistrySource.h"
+#include "jvm/JavaHomeVariableSource.h"
+#include "jvm/JvmRootSource.h"
+#include "jvm/RuntimeLayout.h"
+#include "jvm/SelectionReport.h"
+#include "jvm/WindowsRegistrySource.h"
 #include "platform/Platform.h"
 #include "startup/Guarded.h"
 #include "startup/LauncherError.h"
@@ -28,42 +34,92 @@ const JVMRecord& retain(JVMRecord record) {
     return list.front();
 }
 
+// Homes compare as the file system names them: in any letter case on
+// Windows.
+std::string homeKey(const Platform& platform, const std::string& home) {
+    if (!platform.caseInsensitiveFileNames()) return home;
+    std::string key = home;
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}
+
 }  // namespace
 
-JVMLocator::JVMLocator(const Properties& properties, Platform& platform)
-    : m_properties(properties), m_platform(platform) {}
+JVMLocator::JVMLocator(const SelectionSettings& settings, Platform& platform)
+    : m_settings(settings), m_platform(platform), m_homes(platform) {}
+
+JVMLocator::~JVMLocator() = default;
+
+bool JVMLocator::windows() const {
+    return m_platform.operatingSystem() == Platform::OperatingSystem::Windows;
+}
 
 const JVMRecord& JVMLocator::locateMostAppropriateJVM() {
     return guarded("Error while locating the most appropriate JVM.", [&]() -> const JVMRecord& {
-        if (auto record = getJVMFromCustomJvmPath()) return retain(std::move(*record));
-        if (auto record = getJVMFromCustomJavaHome()) return retain(std::move(*record));
+        m_report = SelectionReport::fromEnvironment(m_platform);
+        if (m_report) m_report->wishes(m_settings);
+        const auto chosen = [&](const JVMRecord& record) -> const JVMRecord& {
+            if (m_report) {
+                m_report->chosen(record);
+                m_report->write();
+            }
+            return record;
+        };
+
+        if (auto record = getJVMFromCustomJvmPath()) return chosen(retain(std::move(*record)));
+        if (auto record = getJVMFromCustomJavaHome()) return chosen(retain(std::move(*record)));
 
         // A deque never moves its elements, so a list it holds stays put.
         JVMRecordList& candidates = retainedCandidateLists().emplace_back();
-        locateJVMs(candidates);
-        separateClientServer(candidates);
-        determineVersions(candidates);
-        removeUnacceptableVersions(candidates);
-        if (candidates.empty()) throw LauncherError("No acceptable JVMs were found.");
-
-        // Only a strictly greater key replaces the best, so among equal keys
-        // the one nearest the front wins.
-        const JVMRecord* best = &candidates.front();
-        for (const JVMRecord& candidate : candidates) {
-            if (candidate.m_comparableVersion > best->m_comparableVersion) best = &candidate;
-        }
-        return *best;
+        if (const JVMRecord* best = chooseInstalledJVM(candidates)) return chosen(*best);
+        if (m_report) reportOtherWidth();
+        // The report, if any, is written with this message as its end.
+        throw LauncherError("No acceptable JVMs were found.");
     });
+}
+
+const JVMRecord* JVMLocator::chooseInstalledJVM(JVMRecordList& candidates) {
+    locateJVMs(candidates);
+    if (m_settings.m_rankAllSources) locateJVMsOfToday(candidates);
+    rank(candidates);
+    if (candidates.empty() && !m_settings.m_rankAllSources) {
+        // Where the JavaSoft records of Java 8 and earlier give a JVM, the
+        // choice stays what it has always been; only otherwise do the
+        // runtimes of today get their turn.
+        if (m_report) m_report->line("no acceptable JVM so far: now the sources of today");
+        locateJVMsOfToday(candidates);
+        rank(candidates);
+    }
+    if (candidates.empty()) return nullptr;
+    // Only a strictly greater key replaces the best, so among equal keys the
+    // one nearest the front wins.
+    const JVMRecord* best = &candidates.front();
+    for (const JVMRecord& candidate : candidates) {
+        if (candidate.m_comparableVersion > best->m_comparableVersion) best = &candidate;
+    }
+    return best;
+}
+
+void JVMLocator::rank(JVMRecordList& candidates) {
+    separateClientServer(candidates);
+    determineVersions(candidates);
+    if (m_report) m_report->ranked(candidates, m_settings);
+    removeUnacceptableVersions(candidates);
 }
 
 std::optional<JVMRecord> JVMLocator::getJVMFromCustomJvmPath() {
     return guarded("Error while getting the JVM from the custom jvm path setting.",
                    [&]() -> std::optional<JVMRecord> {
-                       const std::string& path = m_properties.m_customJvmPath;
+                       const std::string& path = m_settings.m_customJvmPath;
                        if (path.empty()) return std::nullopt;
-                       if (!fileExists(m_platform, path)) {
-                           throw LauncherError("This JVM file could not be found: " + path);
+                       const bool exists = fileExists(m_platform, path);
+                       if (m_report) {
+                           m_report->line("source: runova.jvm.path");
+                           m_report->tried(path, exists);
                        }
+                       if (!exists) throw LauncherError("This JVM file could not be found: " + path);
                        JVMRecord record;
                        record.m_jvmPath = path;
                        return record;
@@ -74,10 +130,11 @@ std::optional<JVMRecord> JVMLocator::getJVMFromCustomJavaHome() {
     return guarded(
         "Error while getting the JVM from the custom Java path setting.",
         [&]() -> std::optional<JVMRecord> {
-            const std::string& home = m_properties.m_customJavaHomePath;
+            const std::string& home = m_settings.m_customJavaHomePath;
             if (home.empty()) return std::nullopt;
+            if (m_report) m_report->line("source: runova.java.home.path " + home);
 
-            const std::string& wish = m_properties.m_customBinJvmDir;
+            const std::string& wish = m_settings.m_customBinJvmDir;
             if (wish == "require_server") {
                 if (auto record = getJVMFromJavaHome(home, "server")) return record;
                 throw LauncherError("The server JVM could not be found for Java home: " + home);
@@ -102,10 +159,13 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                                                         const std::string& binJvmDir) {
     return guarded("Error while getting the JVM from the Java home path and JVM type.",
                    [&]() -> std::optional<JVMRecord> {
-                       for (const std::string& folder : m_platform.javaHomeKindsFolders(javaHome)) {
+                       const RuntimeLayout layout(m_platform);
+                       for (const std::string& folder : layout.kindsFolders(javaHome)) {
                            const std::string path = folder + binJvmDir + m_platform.pathSeparator() +
-                                                    m_platform.jvmLibraryName();
-                           if (fileExists(m_platform, path)) {
+                                                    layout.jvmLibraryName();
+                           const bool exists = fileExists(m_platform, path);
+                           if (m_report) m_report->tried(path, exists);
+                           if (exists) {
                                JVMRecord record;
                                record.m_jvmPath = path;
                                return record;
@@ -115,12 +175,87 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                    });
 }
 
+void JVMLocator::addFrom(JvmSource& source, JVMRecordList& candidates) {
+    const std::size_t before = candidates.size();
+    source.addCandidates(candidates);
+    if (m_report) {
+        m_report->source(source.description(), candidates.size() - before);
+        for (std::size_t i = before; i < candidates.size(); ++i) {
+            m_seenHomes.insert(homeKey(m_platform, candidates[i].m_javaHomePath));
+        }
+    }
+}
+
 void JVMLocator::locateJVMs(JVMRecordList& candidates) {
     guarded("Error while locating JVMs.", [&] {
-        WindowsRegistry registry(m_platform);
-        registry.addJdkPaths(candidates);
-        registry.addJrePaths(candidates);
+        if (windows()) {
+            // The JDK key first, then the JRE key: among equal keys the
+            // front-most record wins.
+            WindowsRegistrySource jdks(m_platform, WindowsRegistrySource::Key::Jdk);
+            WindowsRegistrySource jres(m_platform, WindowsRegistrySource::Key::Jre);
+            addFrom(jdks, candidates);
+            addFrom(jres, candidates);
+        } else {
+            JvmRootSource root(m_platform, m_homes);
+            addFrom(root, candidates);
+        }
     });
+}
+
+void JVMLocator::locateJVMsOfToday(JVMRecordList& candidates) {
+    guarded("Error while locating JVMs.", [&] {
+        std::vector<std::unique_ptr<JvmSource>> sources;
+        if (windows()) {
+            for (const InstallerKey& key : installerKeys()) {
+                sources.push_back(std::make_unique<InstallerRegistrySource>(m_platform, m_homes, key,
+                                                                            Platform::RegistryView::OwnWidth));
+            }
+        }
+        sources.push_back(std::make_unique<JavaHomeVariableSource>(m_platform, m_homes));
+
+        // Installers record one home under several keys and versions (17 and
+        // 17.0.9); it is one candidate, the first.
+        std::set<std::string> homes;
+        for (const std::unique_ptr<JvmSource>& source : sources) {
+            JVMRecordList found;
+            addFrom(*source, found);
+            for (JVMRecord& record : found) {
+                if (homes.insert(homeKey(m_platform, record.m_javaHomePath)).second) {
+                    candidates.push_back(std::move(record));
+                } else if (m_report) {
+                    m_report->line("  " + record.m_javaHomePath + ": listed already");
+                }
+            }
+        }
+    });
+}
+
+void JVMLocator::reportOtherWidth() {
+    if (!windows()) return;
+    // Only homes this launcher has not seen in its own view (on a 32-bit
+    // Windows both views are the same, and nothing is left to say).
+    std::set<std::string>& seen = m_seenHomes;
+    JVMRecordList other;
+    for (const std::vector<InstallerKey>* keys : {&javaSoftLegacyKeys(), &installerKeys()}) {
+        for (const InstallerKey& key : *keys) {
+            InstallerRegistrySource source(m_platform, m_homes, key, Platform::RegistryView::OtherWidth);
+            source.addCandidates(other);
+        }
+    }
+    const unsigned ownBits = sizeof(void*) * 8;
+    const unsigned otherBits = ownBits == 32 ? 64 : 32;
+    bool first = true;
+    for (const JVMRecord& record : other) {
+        if (!seen.insert(homeKey(m_platform, record.m_javaHomePath)).second) continue;
+        if (first) {
+            m_report->line("note: the registry's " + std::to_string(otherBits) + "-bit view lists " +
+                           std::to_string(otherBits) + "-bit runtimes, which this " + std::to_string(ownBits) +
+                           "-bit launcher cannot load; use the " + std::to_string(otherBits) +
+                           "-bit launcher.exe, or install a " + std::to_string(ownBits) + "-bit runtime:");
+            first = false;
+        }
+        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + ", " + record.m_source + ")");
+    }
 }
 
 void JVMLocator::separateClientServer(JVMRecordList& candidates) {
@@ -146,6 +281,10 @@ void JVMLocator::separateClientServer(JVMRecordList& candidates) {
                 record.m_binJvmDir = "server";
                 record.m_jvmPath = record.getJvmDllPath(m_platform, "server");
             } else {
+                if (m_report) {
+                    m_report->withoutJvmLibrary(record, record.getJvmDllPath(m_platform, "client"),
+                                                record.getJvmDllPath(m_platform, "server"));
+                }
                 candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
@@ -155,17 +294,17 @@ void JVMLocator::separateClientServer(JVMRecordList& candidates) {
 
 void JVMLocator::determineVersions(JVMRecordList& candidates) {
     guarded("Error while determining versions of the JVMs.", [&] {
-        const std::string& bundleWish = m_properties.m_customJavaBundle;
-        const std::string& binJvmDirWish = m_properties.m_customBinJvmDir;
+        const std::string& bundleWish = m_settings.m_customJavaBundle;
+        const std::string& binJvmDirWish = m_settings.m_customBinJvmDir;
         // The stronger wish weighs more; at equal strength the bundle wins.
         const bool bundleFirst =
-            (bundleWish.empty() && binJvmDirWish.empty()) || m_properties.isJavaBundleRequired() ||
-            (m_properties.isJavaBundlePreferred() && !m_properties.isBinJvmDirRequired());
+            (bundleWish.empty() && binJvmDirWish.empty()) || m_settings.isJavaBundleRequired() ||
+            (m_settings.isJavaBundlePreferred() && !m_settings.isBinJvmDirRequired());
 
         for (JVMRecord& record : candidates) {
-            if (!m_properties.isVersionAtLeastMin(record.m_version)) {
+            if (!m_settings.isVersionAtLeastMin(record.m_version)) {
                 record.m_acceptable = false;
-            } else if (!m_properties.isVersionAtMostMax(record.m_version)) {
+            } else if (!m_settings.isVersionAtMostMax(record.m_version)) {
                 record.m_acceptable = false;
             }
             record.m_comparableVersion = JVMRecord::getComparableVersion(record.m_version);

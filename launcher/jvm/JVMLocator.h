@@ -1,25 +1,39 @@
 #ifndef CASHVIGIL_LAUNCHER_JVM_JVMLOCATOR_H
 #define CASHVIGIL_LAUNCHER_JVM_JVMLOCATOR_H
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "jvm/JVMRecord.h"
+#include "jvm/JavaHomeProbe.h"
+#include "jvm/JvmSource.h"
+#include "jvm/SelectionSettings.h"
 
 namespace launcher {
 
 class Platform;
-class Properties;
+class SelectionReport;
 
 // Decides which JVM library the launcher loads. Sources, in order: a
 // configured library path, a configured Java home (with the JVM kind wish),
-// and the registry's installations ranked by version, bundle and kind.
+// and the installed runtimes ranked by version, bundle and kind.
+//
+// The installed runtimes come from the JavaSoft keys of Java 8 and earlier
+// (Windows; the JVM root folder on POSIX). Only when those give no
+// acceptable JVM are the sources of today consulted and ranked in the same
+// way: JavaSoft's keys of Java 9 and later and the vendors' keys (Windows),
+// then JAVA_HOME. With m_rankAllSources all of them are ranked together,
+// the JavaSoft records first.
 //
 // The returned record, like every candidate, lives until the process ends:
 // Properties::m_foundJvm keeps referring to it.
 class JVMLocator {
 public:
-    JVMLocator(const Properties& properties, Platform& platform);
+    JVMLocator(const SelectionSettings& settings, Platform& platform);
+    ~JVMLocator();
     JVMLocator(const JVMLocator&) = delete;
     JVMLocator& operator=(const JVMLocator&) = delete;
 
@@ -32,15 +46,31 @@ public:
     std::optional<JVMRecord> getJVMFromJavaHome(const std::string& javaHome,
                                                 const std::string& binJvmDir);
 
-    // The registry candidates' steps, each changing the list in place.
+    // Ranks the installed runtimes into the list and returns the best one,
+    // or null when none is acceptable. The list owns the result.
+    const JVMRecord* chooseInstalledJVM(JVMRecordList& candidates);
+
+    // The candidates of the JavaSoft keys of Java 8 and earlier (the JVM
+    // root folder on POSIX), and those of the sources of today.
     void locateJVMs(JVMRecordList& candidates);
+    void locateJVMsOfToday(JVMRecordList& candidates);
+
+    // The ranking steps, each changing the list in place.
     void separateClientServer(JVMRecordList& candidates);
     void determineVersions(JVMRecordList& candidates);
     void removeUnacceptableVersions(JVMRecordList& candidates);
 
 private:
-    const Properties& m_properties;
+    void addFrom(JvmSource& source, JVMRecordList& candidates);
+    void rank(JVMRecordList& candidates);
+    void reportOtherWidth();
+    bool windows() const;
+
+    const SelectionSettings& m_settings;
     Platform& m_platform;
+    JavaHomeProbe m_homes;
+    std::unique_ptr<SelectionReport> m_report;  // null: no report asked for
+    std::set<std::string> m_seenHomes;          // every candidate's home, for the report
 };
 
 }  // namespace launcher

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration/Properties.h"
+#include "jvm/SelectionSettings.h"
 #include "jvm/WindowsRegistry.h"
 #include "jvm/testing/ExitDetail.h"
 #include "platform/PlatformWrapper.h"
@@ -49,7 +49,7 @@ protected:
 
     FakePlatform m_platform;
     DetailReporter m_reporter{m_platform};
-    Properties m_properties;
+    SelectionSettings m_properties;
 };
 
 // ---- Source 1: a configured library path -----------------------------------
@@ -106,7 +106,7 @@ TEST_F(JVMLocatorTest, ConfiguredJavaHomeFollowsTheKindWish) {
         if (c.binServer) platform.addFile(home + "\\bin\\server\\jvm.dll");
         if (c.jreClient) platform.addFile(home + "\\jre\\bin\\client\\jvm.dll");
         if (c.jreServer) platform.addFile(home + "\\jre\\bin\\server\\jvm.dll");
-        Properties properties;
+        SelectionSettings properties;
         properties.m_customJavaHomePath = home;
         properties.m_customBinJvmDir = c.wish;
         properties.m_minJavaVersion = "99";  // plays no part for this source
@@ -135,7 +135,7 @@ TEST_F(JVMLocatorTest, ConfiguredJavaHomeWithoutTheWantedKindEnds) {
         DetailReporter reporter(platform);
         platform.addFolder("C:\\Java\\Home");
         if (c.client) platform.addFile("C:\\Java\\Home\\bin\\client\\jvm.dll");
-        Properties properties;
+        SelectionSettings properties;
         properties.m_customJavaHomePath = "C:\\Java\\Home";
         properties.m_customBinJvmDir = c.wish;
         EXPECT_EQ(c.message, reporter.exitDetailOf([&] {
@@ -318,68 +318,71 @@ TEST_F(JVMLocatorTest, ChosenRecordsLiveOnAfterTheLocator) {
 
 // ---- Failures of the platform ---------------------------------------------
 
-// Throws from one chosen platform call, as memory exhaustion would.
+// Throws from the n-th call of one chosen platform operation, as memory
+// exhaustion would.
 class FaultyPlatform : public PlatformWrapper {
 public:
-    FaultyPlatform(Platform& target, std::string failing)
-        : PlatformWrapper(target), m_failing(std::move(failing)) {}
+    FaultyPlatform(Platform& target, std::string failing, int occurrence)
+        : PlatformWrapper(target), m_failing(std::move(failing)), m_occurrence(occurrence) {}
 
     std::vector<DirectoryEntry> findFiles(const std::string& pattern) override {
         fail("findFiles");
         return PlatformWrapper::findFiles(pattern);
     }
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override {
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
         fail("openLocalMachineKey");
-        return PlatformWrapper::openLocalMachineKey(path);
+        return PlatformWrapper::openLocalMachineKey(path, view);
     }
-    std::string jvmKindsFolder(const std::string& home, bool isJdk) override {
-        fail("jvmKindsFolder");
-        return PlatformWrapper::jvmKindsFolder(home, isJdk);
+    OperatingSystem operatingSystem() const override {
+        fail("operatingSystem");
+        return PlatformWrapper::operatingSystem();
     }
-    std::vector<std::string> javaHomeKindsFolders(const std::string& home) override {
-        fail("javaHomeKindsFolders");
-        return PlatformWrapper::javaHomeKindsFolders(home);
-    }
-    std::string jvmLibraryName() const override {
-        fail("jvmLibraryName");
-        return PlatformWrapper::jvmLibraryName();
+    char pathSeparator() const override {
+        fail("pathSeparator");
+        return PlatformWrapper::pathSeparator();
     }
 
 private:
     void fail(const char* call) const {
-        if (m_failing == call) throw std::bad_alloc();
+        if (m_failing == call && ++m_calls == m_occurrence) throw std::bad_alloc();
     }
     std::string m_failing;
+    int m_occurrence;
+    mutable int m_calls = 0;
 };
 
 TEST_F(JVMLocatorTest, PlatformFailuresEndWithTheInnermostStepsMessage) {
     struct Case {
         const char* source;  // "jvm", "home" or "registry"
         const char* failing;
+        int occurrence;
         const char* message;
     };
     const Case cases[] = {
-        {"jvm", "findFiles", "Error while getting the JVM from the custom jvm path setting."},
-        {"home", "findFiles", "Error while getting the JVM from the Java home path and JVM type."},
-        {"home", "javaHomeKindsFolders",
-         "Error while getting the JVM from the Java home path and JVM type."},
-        {"home", "jvmLibraryName", "Error while getting the JVM from the Java home path and JVM type."},
-        {"registry", "openLocalMachineKey", "Error getting JVM paths from registry."},
+        {"jvm", "findFiles", 1, "Error while getting the JVM from the custom jvm path setting."},
+        {"home", "findFiles", 1, "Error while getting the JVM from the Java home path and JVM type."},
+        // The home's layouts, and the library's name.
+        {"home", "operatingSystem", 1, "Error while getting the JVM from the Java home path and JVM type."},
+        {"home", "pathSeparator", 1, "Error while getting the JVM from the Java home path and JVM type."},
+        {"registry", "openLocalMachineKey", 1, "Error getting JVM paths from registry."},
+        // Which sources to read.
+        {"registry", "operatingSystem", 1, "Error while locating JVMs."},
         // The library checks of separateClientServer have handlers of their own.
-        {"registry", "findFiles", "Error while testing if JVM.DLL exists."},
-        {"registry", "jvmKindsFolder", "Error while getting the JRE path."},
-        {"registry", "jvmLibraryName", "Error while getting the jvm.dll path."},
+        {"registry", "findFiles", 1, "Error while testing if JVM.DLL exists."},
+        {"registry", "pathSeparator", 1, "Error while getting the JRE path."},
+        {"registry", "operatingSystem", 2, "Error while getting the JRE path."},
+        {"registry", "operatingSystem", 3, "Error while getting the jvm.dll path."},
     };
     install("jre", "1.6.0_16", "C:\\jre6", kBoth);
     m_platform.addFile("C:\\custom\\jvm.dll");
     for (const Case& c : cases) {
-        Properties properties;
+        SelectionSettings properties;
         if (std::string(c.source) == "jvm") properties.m_customJvmPath = "C:\\custom\\jvm.dll";
         if (std::string(c.source) == "home") properties.m_customJavaHomePath = "C:\\jre6";
-        FaultyPlatform faulty(m_platform, c.failing);
+        FaultyPlatform faulty(m_platform, c.failing, c.occurrence);
         EXPECT_EQ(c.message, m_reporter.exitDetailOf([&] {
             JVMLocator(properties, faulty).locateMostAppropriateJVM();
-        })) << c.source << " " << c.failing;
+        })) << c.source << " " << c.failing << " " << c.occurrence;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "jvm/RuntimeLayout.h"
 #include "platform/Platform.h"
 #include "startup/Guarded.h"
 #include "startup/LauncherError.h"
@@ -107,10 +108,11 @@ void JVMRecord::adjustComparableVersionForBinJvmDir(const std::string& binJvmDir
 const std::string& JVMRecord::getJrePath(Platform& platform) {
     return guarded("Error while getting the JRE path.", [&]() -> const std::string& {
         if (m_jrePath.empty()) {
+            const RuntimeLayout layout(platform);
             if (m_javaBundle == "jre") {
-                m_jrePath = platform.jvmKindsFolder(m_javaHomePath, false);
+                m_jrePath = layout.registryKindsFolder(platform, m_javaHomePath, false);
             } else if (m_javaBundle == "sdk") {
-                m_jrePath = platform.jvmKindsFolder(m_javaHomePath, true);
+                m_jrePath = layout.registryKindsFolder(platform, m_javaHomePath, true);
             } else {
                 throw LauncherError(
                     "Java home path must be determined before the JRE path can be determined.");
@@ -122,8 +124,8 @@ const std::string& JVMRecord::getJrePath(Platform& platform) {
 
 std::string JVMRecord::getJvmDllPath(Platform& platform, const std::string& binJvmDir) {
     return guarded("Error while getting the jvm.dll path.", [&] {
-        return getJrePath(platform) + binJvmDir + platform.pathSeparator() +
-               platform.jvmLibraryName();
+        const std::string& jrePath = getJrePath(platform);
+        return jrePath + binJvmDir + platform.pathSeparator() + RuntimeLayout(platform).jvmLibraryName();
     });
 }
 
@@ -138,6 +140,7 @@ JVMRecord JVMRecord::clone() const {
         twin.m_javaHomePath = m_javaHomePath;
         twin.m_javaBundle = m_javaBundle;
         twin.m_version = m_version;
+        twin.m_source = m_source;
         return twin;
     });
 }

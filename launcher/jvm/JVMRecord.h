@@ -24,15 +24,16 @@ public:
     void adjustComparableVersionForBinJvmDir(const std::string& binJvmDirWish);
 
     // The folder holding the JVM kind folders, derived from the home and the
-    // bundle on first use and kept from then on.
+    // bundle on first use and kept from then on (a source that knows the
+    // folder sets m_jrePath itself).
     const std::string& getJrePath(Platform& platform);
 
     // JRE path + kind + separator + the platform's JVM library name.
     std::string getJvmDllPath(Platform& platform, const std::string& binJvmDir);
     bool jvmDllExists(Platform& platform, const std::string& binJvmDir);
 
-    // A new record with the same home, bundle and version; every other field
-    // has its default.
+    // A new record with the same home, bundle and version (and source);
+    // every other field has its default.
     JVMRecord clone() const;
 
     // One line for the debug file, without a line end.
@@ -46,6 +47,9 @@ public:
     std::string m_javaHomePath;
     std::string m_jrePath;            // ends with the path separator
     bool m_acceptable = true;
+    // Where discovery found the record, for the selection report; not part
+    // of the debug text.
+    std::string m_source;
 };
 
 // Candidates in selection order; the front-most of equal keys wins.

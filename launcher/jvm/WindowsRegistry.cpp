@@ -13,6 +13,8 @@ namespace {
 // terminating zero included: a value holds at most 259 characters.
 constexpr std::size_t kRegistryBufferSize = 260;
 constexpr const char* kFailureText = "Error getting JVM paths from registry.";
+// No registry-view flag: the view of the process's own width.
+constexpr Platform::RegistryView kOwnView = Platform::RegistryView::OwnWidth;
 
 }  // namespace
 
@@ -22,7 +24,7 @@ std::string WindowsRegistry::getStringValue(const std::string& subKeyPath,
                                             const std::string& valueName) {
     return guarded(kFailureText, [&] {
         std::string value;
-        const auto key = m_platform.openLocalMachineKey(subKeyPath);
+        const auto key = m_platform.openLocalMachineKey(subKeyPath, kOwnView);
         if (key == nullptr || !key->queryStringValue(valueName, kRegistryBufferSize, value)) {
             return std::string();
         }
@@ -40,7 +42,7 @@ void WindowsRegistry::addJrePaths(JVMRecordList& candidates) {
 
 void WindowsRegistry::addPaths(JVMRecordList& candidates, const std::string& keyPath,
                                const std::string& bundle) {
-    const auto key = m_platform.openLocalMachineKey(keyPath);
+    const auto key = m_platform.openLocalMachineKey(keyPath, kOwnView);
     if (key == nullptr) return;  // no such installation: not an error
 
     std::string subKeyName;

@@ -111,7 +111,7 @@ TEST_F(WindowsRegistryTest, StringValueIsEmptyWhenKeyOrValueIsMissing) {
 // A registry that fails the way memory exhaustion would.
 struct ThrowingRegistry : PlatformWrapper {
     using PlatformWrapper::PlatformWrapper;
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&) override {
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&, RegistryView) override {
         throw std::bad_alloc();
     }
 };

@@ -42,23 +42,10 @@ public:
     // be lower-cased without naming another file; false on POSIX.
     virtual bool caseInsensitiveFileNames() const = 0;
 
-    // File name of a JVM library inside a "client" or "server" folder:
-    // "jvm.dll" on Windows, "libjvm.so" on POSIX.
-    virtual std::string jvmLibraryName() const = 0;
-
-    // The folder that holds the JVM kind folders ("client", "server") of an
-    // installation found in the registry, ending with pathSeparator().
-    // isJdk is true for a record of the JDK key ("sdk"), false for the JRE key.
-    // Windows: home + "\\bin\\" (JRE) or home + "\\jre\\bin\\" (JDK).
-    // POSIX: home + "/lib/" (JRE); home + "/jre/lib/<arch>/" for a JDK whose
-    // home has a jre folder, else home + "/lib/".
-    virtual std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) = 0;
-
-    // The folders tried, in order, for a JVM kind folder below a configured
-    // Java home, each ending with pathSeparator().
-    // Windows: home + "\\bin\\", then home + "\\jre\\bin\\".
-    // POSIX: home + "/lib/", then home + "/jre/lib/<arch>/".
-    virtual std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) = 0;
+    // The family of operating system, for the conventions the core follows
+    // there (how a Java runtime lays out its files, for one).
+    enum class OperatingSystem { Windows, Posix };
+    virtual OperatingSystem operatingSystem() const = 0;
 
     // ---- Single instance --------------------------------------------------
 
@@ -114,7 +101,8 @@ public:
     // last path component may hold the wildcards '*' and '?', matched as the
     // platform's directory search does it (letters in any case). Returns the
     // entries in the order the search yields them; empty when the folder does
-    // not exist, nothing matches, or the search fails.
+    // not exist, nothing matches, or the search fails. A search for "*" lists
+    // a folder; on Windows it yields the entries "." and ".." as well.
     virtual std::vector<DirectoryEntry> findFiles(const std::string& pattern) = 0;
 
     // Opens a text file for reading in text mode (a carriage return directly
@@ -160,11 +148,19 @@ public:
                                       std::string& value) = 0;
     };
 
-    // Opens a key under HKEY_LOCAL_MACHINE for reading (KEY_READ, the view of
-    // the process's own bitness). Null when it cannot be opened.
-    // The POSIX backend offers a read-only view of the installed JVMs under the
-    // two JavaSoft keys (see docs).
-    virtual std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) = 0;
+    // Which registry view a key is opened in.
+    enum class RegistryView {
+        OwnWidth,   // the view of the process's own width (no view flag)
+        OtherWidth  // the view of the other width: the 64-bit view for a 32-bit
+                    // process (KEY_WOW64_64KEY), the 32-bit view for a 64-bit one
+                    // (KEY_WOW64_32KEY); on a 32-bit Windows, which has one view
+                    // only, the same keys as OwnWidth
+    };
+
+    // Opens a key under HKEY_LOCAL_MACHINE for reading (KEY_READ) in the given
+    // view. Null when it cannot be opened. POSIX has no registry: always null.
+    virtual std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path,
+                                                             RegistryView view) = 0;
 
     // ---- Memory -----------------------------------------------------------
 

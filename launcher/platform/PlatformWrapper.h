@@ -12,7 +12,7 @@ namespace launcher {
 //
 //   struct RegistryDown : PlatformWrapper {
 //       using PlatformWrapper::PlatformWrapper;
-//       std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&) override {
+//       std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string&, RegistryView) override {
 //           throw std::bad_alloc();
 //       }
 //   };
@@ -27,13 +27,7 @@ public:
     char pathSeparator() const override { return m_target.pathSeparator(); }
     char pathListSeparator() const override { return m_target.pathListSeparator(); }
     bool caseInsensitiveFileNames() const override { return m_target.caseInsensitiveFileNames(); }
-    std::string jvmLibraryName() const override { return m_target.jvmLibraryName(); }
-    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override {
-        return m_target.jvmKindsFolder(javaHome, isJdk);
-    }
-    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override {
-        return m_target.javaHomeKindsFolders(javaHome);
-    }
+    OperatingSystem operatingSystem() const override { return m_target.operatingSystem(); }
 
     InstanceLock createInstanceLock(const std::string& name) override { return m_target.createInstanceLock(name); }
 
@@ -63,8 +57,8 @@ public:
     }
     std::u16string narrowToUtf16(const std::string& text) override { return m_target.narrowToUtf16(text); }
 
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override {
-        return m_target.openLocalMachineKey(path);
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
+        return m_target.openLocalMachineKey(path, view);
     }
 
     bool memoryStatus(MemoryStatus& status) override { return m_target.memoryStatus(status); }

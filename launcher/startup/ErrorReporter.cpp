@@ -21,11 +21,23 @@ ErrorReporter& ErrorReporter::current() {
     return *g_reporter;
 }
 
+ErrorReporter* ErrorReporter::installed() { return g_reporter; }
+
+void ErrorReporter::tellObserver(const std::string& detail) {
+    FailureObserver* const observer = m_observer;
+    m_observer = nullptr;  // once: a failure while it writes is not told again
+    if (observer != nullptr) observer->failing(detail);
+}
+
 void ErrorReporter::exitWithError(const std::string& detail) {
+    tellObserver(detail);
     showAndExit(m_showDetail ? m_errorText + " " + detail : m_errorText);
 }
 
-void ErrorReporter::exitWithDefaultError() { showAndExit(m_errorText); }
+void ErrorReporter::exitWithDefaultError() {
+    tellObserver(m_errorText);
+    showAndExit(m_errorText);
+}
 
 void ErrorReporter::showAndExit(const std::string& text) {
     m_platform.showErrorBox(m_platform.executablePath(), text);

@@ -17,6 +17,15 @@ class ErrorReporter {
 public:
     static constexpr const char* kDefaultErrorText = "Error in Java launcher.";
 
+    // Told the detail of a failure just before its box is shown, once: the
+    // JVM selection report writes down why a start ended there. Must not
+    // throw.
+    class FailureObserver {
+    public:
+        virtual ~FailureObserver() = default;
+        virtual void failing(const std::string& detail) noexcept = 0;
+    };
+
     explicit ErrorReporter(Platform& platform);
     ErrorReporter(const ErrorReporter&) = delete;
     ErrorReporter& operator=(const ErrorReporter&) = delete;
@@ -25,6 +34,12 @@ public:
     // Makes this reporter the process-wide one (null uninstalls).
     static void install(ErrorReporter* reporter);
     static ErrorReporter& current();
+    // The installed reporter, or null before the entry point installed one.
+    static ErrorReporter* installed();
+
+    // At most one observer; null removes it. Not owned.
+    void setFailureObserver(FailureObserver* observer) { m_observer = observer; }
+    FailureObserver* failureObserver() const { return m_observer; }
 
     void setErrorText(const std::string& text) { m_errorText = text; }
     void setShowDetail(bool showDetail) { m_showDetail = showDetail; }
@@ -39,8 +54,10 @@ public:
 
 private:
     [[noreturn]] void showAndExit(const std::string& text);
+    void tellObserver(const std::string& detail);
 
     Platform& m_platform;
+    FailureObserver* m_observer = nullptr;
     std::string m_errorText = kDefaultErrorText;
     bool m_showDetail = false;
 };

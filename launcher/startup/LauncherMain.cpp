@@ -1,21 +1,14 @@
 #include "startup/LauncherMain.h"
 
 #include "jvm/JVMLauncher.h"
+#include "jvm/LaunchSettings.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 
 namespace launcher {
 
-JvmRunner defaultJvmRunner() {
-    return [](Properties& properties, Platform& platform) { JVMLauncher(properties, platform).launch(); };
-}
-
 int launcherMain(Platform& platform, int argc, char** argv) {
-    return launcherMain(platform, argc, argv, LaunchSteps{defaultJvmSelector(), defaultJvmRunner()});
-}
-
-int launcherMain(Platform& platform, int argc, char** argv, const LaunchSteps& steps) {
     ScopedErrorReporter reporter(platform);
     return guardedDefault([&] {
         // A lock that could not be created for another reason does not stop
@@ -24,15 +17,15 @@ int launcherMain(Platform& platform, int argc, char** argv, const LaunchSteps& s
         if (lock == Platform::InstanceLock::AlreadyExists || lock == Platform::InstanceLock::AccessDenied) {
             return 1;  // another copy runs: leave silently
         }
-        const Properties built = buildProperties(platform, argc, argv, steps.selectJvm);
+        const Properties built = buildProperties(platform, argc, argv);
         // The launch works on main's own copy of the record.
         Properties properties(built);
-        runLauncher(properties, platform, steps.runJvm);
+        runLauncher(properties, platform);
         return 0;
     });
 }
 
-Properties buildProperties(Platform& platform, int argc, char** argv, const JvmSelector& selectJvm) {
+Properties buildProperties(Platform& platform, int argc, char** argv) {
     return guardedDefault([&] {
         Properties properties;
         properties.setFullPathAndNameOfExe(platform.executablePath(), platform.pathSeparator());
@@ -45,13 +38,16 @@ Properties buildProperties(Platform& platform, int argc, char** argv, const JvmS
         for (int i = 1; i < argc; ++i) {
             properties.setCommandLineArgument(argv[i] != nullptr ? argv[i] : "", static_cast<std::size_t>(i - 1));
         }
-        properties.load(platform, selectJvm);
+        properties.load(platform);
         return properties;
     });
 }
 
-void runLauncher(Properties& properties, Platform& platform, const JvmRunner& runJvm) {
-    guardedDefault([&] { runJvm(properties, platform); });
+void runLauncher(Properties& properties, Platform& platform) {
+    guardedDefault([&] {
+        LaunchSettings settings = properties.launchSettings();
+        JVMLauncher(settings, platform).launch();
+    });
 }
 
 }  // namespace launcher

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "jvm/JVMRecord.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/PlatformWrapper.h"
 #include "platform/ProcessExit.h"
@@ -19,8 +18,17 @@ namespace {
 
 constexpr const char* kExe = "C:\\App\\bin\\launcher.exe";
 constexpr const char* kLap = "C:\\App\\bin\\launcher.lap";
+constexpr const char* kJvm = "C:\\Java\\jre6\\bin\\client\\jvm.dll";
 
-// A launcher installed in C:\App\bin, started from D:\Work.
+// A JRE recorded in the registry whose jvm.dll is the scripted FakeJvm.
+void installJre(FakePlatform& machine) {
+    machine.setRegistryString("SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.6.0_16", "JavaHome",
+                              "C:\\Java\\jre6");
+    machine.addFile(kJvm);
+    machine.addLibrary(kJvm, {{"JNI_CreateJavaVM", reinterpret_cast<Platform::Symbol>(&FakeJvm::createJavaVM)}});
+}
+
+// A launcher installed in C:\App\bin, started from D:\Work, with a JRE.
 class LauncherMainTest : public ::testing::Test {
 protected:
     LauncherMainTest() {
@@ -28,27 +36,19 @@ protected:
         platform.addFolder("C:\\App\\bin");
         platform.addFolder("D:\\Work");
         platform.setCurrentDirectory("D:\\Work");
-        jvm.m_javaHomePath = "C:\\Java\\jre6";
+        installJre(platform);
     }
 
-    LaunchSteps recordingSteps() {
-        return LaunchSteps{[this](Properties&, Platform&) -> const JVMRecord& { return jvm; },
-                           [this](Properties& properties, Platform& through) {
-                               launched = properties;
-                               currentFolderAtLaunch = through.currentDirectory();
-                           }};
-    }
-
-    int run(Platform& through, std::vector<std::string> arguments, const LaunchSteps& steps) {
+    int run(Platform& through, std::vector<std::string> arguments) {
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
-        return launcherMain(through, static_cast<int>(argv.size()), argv.data(), steps);
+        return launcherMain(through, static_cast<int>(argv.size()), argv.data());
     }
 
     // Runs a start that must fail; returns the one box's text.
-    std::string failingRun(Platform& through, const LaunchSteps& steps) {
+    std::string failingRun(Platform& through) {
         try {
-            run(through, {kExe}, steps);
+            run(through, {kExe});
         } catch (const ProcessExit& exit) {
             EXPECT_EQ(exit.exitCode, 1);
             EXPECT_EQ(platform.errorBoxes().size(), 1u);
@@ -61,25 +61,31 @@ protected:
     }
 
     FakePlatform platform;
-    JVMRecord jvm;
-    std::optional<Properties> launched;
-    std::string currentFolderAtLaunch;
+    FakeJvm jvm;
 };
 
 TEST_F(LauncherMainTest, NormalRunBuildsTheRecordAndReturnsZero) {
+    // A relative debug file lands in the folder that is current at the launch.
     platform.addFile(kLap, "runova.main.class=com.example.Main\n-Dx=${CALLER_DIR}\nrunova.main.argument=c\n"
-                           "runova.memory.max.lower.limit=65536\n");
-    EXPECT_EQ(run(platform, {kExe, "a", "", "b"}, recordingSteps()), 0);
-    ASSERT_TRUE(launched.has_value());
-    EXPECT_EQ(launched->m_fullPathAndNameOfExe, kExe);
-    EXPECT_EQ(launched->m_selfHomePath, "C:\\App");
-    EXPECT_EQ(launched->m_callerDir, "D:\\Work");
-    EXPECT_EQ(currentFolderAtLaunch, "C:\\App");
-    EXPECT_EQ(launched->m_commandLineArgumentCount, 3);
-    EXPECT_EQ(launched->getJavaMainArguments(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(launched->m_mainClass, "com.example.Main");
-    EXPECT_EQ(launched->m_foundJvm, &jvm);
-    EXPECT_EQ(launched->m_javaSystemProperties, (std::vector<std::string>{"-Dx=D:\\Work", "-Xmx65536k"}));
+                           "runova.memory.max.lower.limit=65536\nrunova.debug.file=debug.txt\n");
+    EXPECT_EQ(run(platform, {kExe, "a", "", "b"}), 0);
+    const FakeJvm::Record record = jvm.record();
+    EXPECT_EQ(record.mainCalls, 1);
+    EXPECT_EQ(record.findClassNames.front(), "com/example/Main");
+    EXPECT_EQ(record.mainArguments, (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_EQ(record.options, (std::vector<std::string>{"-Dx=D:\\Work", "-Xmx65536k"}));
+    EXPECT_EQ(platform.libraryLoadRequests(), std::vector<std::string>{kJvm});
+    EXPECT_EQ(platform.fileContent("C:\\App\\debug.txt"),
+              "The chosen JVM: m_jvmPath=C:\\Java\\jre6\\bin\\client\\jvm.dll,m_javaBundle=jre,m_binJvmDir=client,"
+              "m_comparableVersion=001.006.000.016.B2.D2.,m_javaHomePath=C:\\Java\\jre6,m_version=1.6.0_16,"
+              "m_jrePath=C:\\Java\\jre6\\bin\\,m_acceptable=true\r\n"
+              "The properties chosen: m_fullPathAndNameOfExe=C:\\App\\bin\\launcher.exe,m_selfHomePath=C:\\App,"
+              "m_customJavaHomePath=,m_customBinJvmDir=,m_mainClass=com.example.Main,m_customJvmPath=,"
+              "m_minJavaVersion=,m_maxJavaVersion=,m_trapConsoleCtrl=,m_jarsInClasspath=,m_libraryPath=,"
+              "m_debugFile=debug.txt,m_callerDir=D:\\Work,m_javaSystemProperties[0]=-Dx=D:\\Work,"
+              "m_javaSystemProperties[1]=-Xmx65536k,m_commandLineArguments[0]=a,m_commandLineArguments[1]=,"
+              "m_commandLineArguments[2]=b,m_commandLineArguments[3]=,m_commandLineArguments[4]=,"
+              "m_commandLineArguments[5]=,m_commandLineArguments[6]=c\r\n");
     EXPECT_TRUE(platform.errorBoxes().empty());
     EXPECT_EQ(platform.instanceLockRequests(),
               std::vector<std::string>{"CASHVIGIL-3B271A14-272E-4e22-94B1-75D8824653C4"});
@@ -101,44 +107,45 @@ TEST_F(LauncherMainTest, SecondCopyLeavesSilentlyWithoutReadingAnything) {
         FakePlatform machine;
         machine.setExecutablePath(kExe);
         machine.addFile(kLap, "runova.error.show.detail=yes\n");
+        installJre(machine);
         machine.forceInstanceLockResult(c.forced);
         if (c.heldElsewhere) machine.holdInstanceLock(kInstanceLockName);
-        launched.reset();
-        EXPECT_EQ(run(machine, {kExe}, recordingSteps()), c.exitCode);
+        FakeJvm started;
+        EXPECT_EQ(run(machine, {kExe}), c.exitCode);
         EXPECT_TRUE(machine.errorBoxes().empty());
         EXPECT_EQ(machine.openedFiles().empty(), c.exitCode == 1);
-        EXPECT_EQ(launched.has_value(), c.exitCode == 0);
+        EXPECT_EQ(started.record().mainCalls, c.exitCode == 0 ? 1 : 0);
     }
 }
 
 TEST_F(LauncherMainTest, MissingConfigurationShowsTheDefaultTextOnly) {
-    EXPECT_EQ(failingRun(platform, recordingSteps()), "Error in Java launcher.");
-    EXPECT_FALSE(launched.has_value());
+    EXPECT_EQ(failingRun(platform), "Error in Java launcher.");
+    EXPECT_EQ(jvm.record().mainCalls, 0);
+    EXPECT_TRUE(platform.libraryLoadRequests().empty());
 }
 
 TEST_F(LauncherMainTest, EmptyArgumentVectorCountsAsNoArguments) {
     platform.addFile(kLap, "runova.main.argument=x\n");
-    EXPECT_EQ(launcherMain(platform, 0, nullptr, recordingSteps()), 0);
-    ASSERT_TRUE(launched.has_value());
-    EXPECT_EQ(launched->m_commandLineArgumentCount, 0);
-    EXPECT_EQ(launched->getJavaMainArguments(), std::vector<std::string>{"x"});
+    EXPECT_EQ(launcherMain(platform, 0, nullptr), 0);
+    EXPECT_EQ(jvm.record().mainArguments, std::vector<std::u16string>{u"x"});
 }
 
 TEST_F(LauncherMainTest, HomeFolderThatCannotBeEnteredKeepsTheCallersFolder) {
     platform.setExecutablePath("C:\\Gone\\launcher.exe");
-    platform.addFile("C:\\Gone\\launcher.lap", "runova.main.class=M\n");
+    platform.addFile("C:\\Gone\\launcher.lap", "runova.main.class=M\nrunova.debug.file=debug.txt\n");
     struct NoFolderChange : PlatformWrapper {
         using PlatformWrapper::PlatformWrapper;
         bool setCurrentDirectory(const std::string&) override { return false; }
     } noChange(platform);
-    EXPECT_EQ(run(noChange, {"C:\\Gone\\launcher.exe"}, recordingSteps()), 0);
-    EXPECT_EQ(currentFolderAtLaunch, "D:\\Work");
+    EXPECT_EQ(run(noChange, {"C:\\Gone\\launcher.exe"}), 0);
+    EXPECT_TRUE(platform.exists("D:\\Work\\debug.txt"));
+    EXPECT_FALSE(platform.exists("C:\\Gone\\debug.txt"));
 }
 
-// Every place where the start-up and the configuration reach the platform or
-// a step, made to fail in turn: each ends with exactly one box, its own text
-// and exit code 1. Failures before the detail switch has been applied show the
-// error text alone.
+// Every place where the start-up, the configuration, JVM selection and the
+// launch reach the platform or the JVM, made to fail in turn: each ends with
+// exactly one box, its own text and exit code 1. Failures before the detail
+// switch has been applied show the error text alone.
 enum class Fault {
     InstanceLockThrows,
     ExecutablePathThrows,
@@ -194,8 +201,19 @@ public:
         return PlatformWrapper::pathListSeparator();
     }
     std::optional<std::string> environmentVariable(const std::string& name) override {
-        if (fire(Fault::EnvironmentThrows) || fire(Fault::LateEnvironmentThrows)) throw std::bad_alloc();
+        // Only the .lap's own variable: selection reads the environment too.
+        if (name == "X" && (fire(Fault::EnvironmentThrows) || fire(Fault::LateEnvironmentThrows))) {
+            throw std::bad_alloc();
+        }
         return PlatformWrapper::environmentVariable(name);
+    }
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
+        if (fire(Fault::SelectionThrows)) throw std::bad_alloc();
+        return PlatformWrapper::openLocalMachineKey(path, view);
+    }
+    std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
+        if (fire(Fault::LaunchThrows)) throw std::bad_alloc();
+        return PlatformWrapper::loadLibrary(path);
     }
     bool memoryStatus(MemoryStatus& status) override {
         if (fire(Fault::MemoryStatusThrows)) throw std::bad_alloc();
@@ -244,12 +262,12 @@ TEST_F(LauncherMainTest, EveryCallSiteReportsItsOwnMessage) {
         {Fault::MemoryStatusThrows, detailOn + "runova.memory.init.available.percent=50\n",
          detail + "Error processing property."},
         {Fault::ProcessIdThrows, detailOn + "runova.sysprop.process.id=yes\n", detail + "Error processing property."},
-        {Fault::SelectionThrows, detailOn, detail + "Error loading properties from configuration file."},
-        {Fault::SelectionRaises, detailOn, detail + "No acceptable JVMs were found."},
+        {Fault::SelectionThrows, detailOn, detail + "Error getting JVM paths from registry."},
+        {Fault::SelectionRaises, detailOn + "runova.min.java.version=99\n", detail + "No acceptable JVMs were found."},
         {Fault::LateEnvironmentThrows, detailOn + "-Dx=${FOUND_JAVA_HOME}${env.X}\n",
          detail + "Error getting value from property variable."},
-        {Fault::LaunchThrows, detailOn, plain},
-        {Fault::LaunchRaises, detailOn, plain},
+        {Fault::LaunchThrows, detailOn, detail + "Error while launching program with JVM."},
+        {Fault::LaunchRaises, detailOn, detail + "Cannot create Java VM."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -257,20 +275,15 @@ TEST_F(LauncherMainTest, EveryCallSiteReportsItsOwnMessage) {
         machine.setExecutablePath(kExe);
         machine.addFolder("C:\\App\\lib");
         machine.addFile(kLap, c.lap);
+        installJre(machine);
         FaultyPlatform faulty(machine, c.fault);
-        LaunchSteps steps{[&](Properties&, Platform&) -> const JVMRecord& {
-                              if (faulty.fire(Fault::SelectionThrows)) throw std::bad_alloc();
-                              if (faulty.fire(Fault::SelectionRaises)) throw LauncherError("No acceptable JVMs were found.");
-                              return jvm;
-                          },
-                          [&](Properties&, Platform&) {
-                              if (faulty.fire(Fault::LaunchThrows)) throw std::bad_alloc();
-                              if (faulty.fire(Fault::LaunchRaises)) throw LauncherError("Cannot create Java VM.");
-                          }};
+        FakeJvm::Script script;
+        if (c.fault == Fault::LaunchRaises) script.createResult = JNI_ERR;
+        FakeJvm scripted(script);
         std::vector<std::string> arguments{kExe};
         std::vector<char*> argv{arguments[0].data()};
         try {
-            launcherMain(faulty, 1, argv.data(), steps);
+            launcherMain(faulty, 1, argv.data());
             ADD_FAILURE() << "the start did not fail";
         } catch (const ProcessExit& exit) {
             EXPECT_EQ(exit.exitCode, 1);
@@ -286,14 +299,7 @@ TEST_F(LauncherMainTest, EveryCallSiteReportsItsOwnMessage) {
 // registered as the jvm.dll of a JRE found in the registry.
 class LauncherEndToEndTest : public LauncherMainTest {
 protected:
-    LauncherEndToEndTest() {
-        const std::string jre = "SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.6.0_16";
-        platform.setRegistryString(jre, "JavaHome", "C:\\Java\\jre6");
-        platform.addFile("C:\\Java\\jre6\\bin\\client\\jvm.dll");
-        platform.addLibrary("C:\\Java\\jre6\\bin\\client\\jvm.dll",
-                            {{"JNI_CreateJavaVM", reinterpret_cast<Platform::Symbol>(&FakeJvm::createJavaVM)}});
-        platform.addFile("C:\\App\\lib\\app.jar");
-    }
+    LauncherEndToEndTest() { platform.addFile("C:\\App\\lib\\app.jar"); }
 
     int start() {
         std::vector<std::string> arguments{kExe, "first"};

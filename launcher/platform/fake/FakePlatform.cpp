@@ -115,7 +115,8 @@ private:
 
 // ---- Construction -----------------------------------------------------------
 
-FakePlatform::FakePlatform() : m_registryRoot(std::make_unique<RegistryNode>()) {
+FakePlatform::FakePlatform()
+    : m_registryRoot(std::make_unique<RegistryNode>()), m_otherRegistryRoot(std::make_unique<RegistryNode>()) {
     makeNode("C:", true);
     m_memory.totalPhysicalBytes = 4ull * 1024 * 1024 * 1024;
     m_memory.availablePhysicalBytes = 2ull * 1024 * 1024 * 1024;
@@ -232,8 +233,9 @@ void FakePlatform::setEnvironmentVariable(const std::string& name, const std::st
 
 void FakePlatform::unsetEnvironmentVariable(const std::string& name) { m_environment.erase(upperCased(name)); }
 
-FakePlatform::RegistryNode* FakePlatform::findRegistryNode(const std::string& path, bool create) {
-    RegistryNode* node = m_registryRoot.get();
+FakePlatform::RegistryNode* FakePlatform::findRegistryNode(const std::string& path, bool create,
+                                                           RegistryView view) {
+    RegistryNode* node = view == RegistryView::OwnWidth ? m_registryRoot.get() : m_otherRegistryRoot.get();
     for (const std::string& part : splitPath(path)) {
         RegistryNode* next = node->child(part);
         if (next == nullptr) {
@@ -247,11 +249,11 @@ FakePlatform::RegistryNode* FakePlatform::findRegistryNode(const std::string& pa
     return node;
 }
 
-void FakePlatform::addRegistryKey(const std::string& path) { findRegistryNode(path, true); }
+void FakePlatform::addRegistryKey(const std::string& path, RegistryView view) { findRegistryNode(path, true, view); }
 
 void FakePlatform::setRegistryString(const std::string& keyPath, const std::string& valueName,
-                                     const std::string& value) {
-    findRegistryNode(keyPath, true)->values[upperCased(valueName)] = {value, true};
+                                     const std::string& value, RegistryView view) {
+    findRegistryNode(keyPath, true, view)->values[upperCased(valueName)] = {value, true};
 }
 
 void FakePlatform::setRegistryNonString(const std::string& keyPath, const std::string& valueName) {
@@ -287,14 +289,6 @@ std::future<bool> FakePlatform::deliverConsoleEventAsync(std::uint32_t eventType
 }
 
 // ---- Platform ---------------------------------------------------------------
-
-std::string FakePlatform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {
-    return javaHome + (isJdk ? "\\jre\\bin\\" : "\\bin\\");
-}
-
-std::vector<std::string> FakePlatform::javaHomeKindsFolders(const std::string& javaHome) {
-    return {javaHome + "\\bin\\", javaHome + "\\jre\\bin\\"};
-}
 
 Platform::InstanceLock FakePlatform::createInstanceLock(const std::string& name) {
     m_lockRequests.push_back(name);
@@ -366,7 +360,7 @@ bool FakePlatform::appendToFile(const std::string& path, const std::string& text
     Node& node = makeNode(absolute, false);
     if (node.isFolder) return false;
     for (const char c : text) {
-        if (c == '\n') node.content += '\r';
+        if (c == '\n' && windows()) node.content += '\r';
         node.content += c;
     }
     return true;
@@ -393,8 +387,10 @@ std::u16string FakePlatform::narrowToUtf16(const std::string& text) {
     return result;
 }
 
-std::unique_ptr<Platform::RegistryKey> FakePlatform::openLocalMachineKey(const std::string& path) {
-    RegistryNode* node = findRegistryNode(path, false);
+std::unique_ptr<Platform::RegistryKey> FakePlatform::openLocalMachineKey(const std::string& path,
+                                                                        RegistryView view) {
+    if (!windows()) return nullptr;
+    RegistryNode* node = findRegistryNode(path, false, view);
     if (node == nullptr) return nullptr;
     return std::make_unique<FakeRegistryKey>(*node);
 }

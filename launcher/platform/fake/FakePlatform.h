@@ -17,9 +17,14 @@ namespace launcher {
 
 // An in-memory machine that behaves like the Windows the launcher runs on,
 // for tests: backslash paths ("/" is accepted too), drive letters, a
-// case-insensitive file system, a registry under HKEY_LOCAL_MACHINE, an
-// environment, memory status, a named instance lock, loadable libraries with
-// symbols, the error boxes shown and the exit code.
+// case-insensitive file system, a registry under HKEY_LOCAL_MACHINE (in the
+// views of both widths), an environment, memory status, a named instance
+// lock, loadable libraries with symbols, the error boxes shown and the exit
+// code.
+//
+// setOperatingSystem(Posix) makes it follow POSIX conventions instead ("/"
+// separators, ":" path lists, no registry), for the core's POSIX code paths;
+// "/opt/x" then names "C:\opt\x" of the same in-memory file system.
 //
 // Relative paths resolve against the current folder. Folder entries are
 // listed in the order they were created. Missing parent folders of a file or
@@ -55,12 +60,15 @@ public:
     void unsetEnvironmentVariable(const std::string& name);
 
     // Registry under HKEY_LOCAL_MACHINE. Key paths are matched in any case;
-    // sub-keys enumerate in the order they were first created.
-    void addRegistryKey(const std::string& path);
+    // sub-keys enumerate in the order they were first created. Without a
+    // view, the view of the process's own width.
+    void addRegistryKey(const std::string& path, RegistryView view = RegistryView::OwnWidth);
     void setRegistryString(const std::string& keyPath, const std::string& valueName,
-                           const std::string& value);
+                           const std::string& value, RegistryView view = RegistryView::OwnWidth);
     // A value of a non-string type (queryStringValue refuses it).
     void setRegistryNonString(const std::string& keyPath, const std::string& valueName);
+
+    void setOperatingSystem(OperatingSystem system) { m_operatingSystem = system; }
 
     void setMemoryStatus(std::uint64_t totalBytes, std::uint64_t availableBytes);
     void setMemoryStatusFails(bool fails) { m_memoryStatusFails = fails; }
@@ -97,12 +105,10 @@ public:
 
     // ---- Platform ---------------------------------------------------------
 
-    char pathSeparator() const override { return '\\'; }
-    char pathListSeparator() const override { return ';'; }
-    bool caseInsensitiveFileNames() const override { return true; }
-    std::string jvmLibraryName() const override { return "jvm.dll"; }
-    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
-    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+    char pathSeparator() const override { return windows() ? '\\' : '/'; }
+    char pathListSeparator() const override { return windows() ? ';' : ':'; }
+    bool caseInsensitiveFileNames() const override { return windows(); }
+    OperatingSystem operatingSystem() const override { return m_operatingSystem; }
 
     InstanceLock createInstanceLock(const std::string& name) override;
 
@@ -121,7 +127,7 @@ public:
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
 
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override;
 
     bool memoryStatus(MemoryStatus& status) override;
 
@@ -154,7 +160,9 @@ private:
     Node* findNode(const std::string& path);
     const Node* findNode(const std::string& path) const;
     Node& makeNode(const std::string& absolute, bool isFolder);
-    RegistryNode* findRegistryNode(const std::string& path, bool create);
+    RegistryNode* findRegistryNode(const std::string& path, bool create,
+                                   RegistryView view = RegistryView::OwnWidth);
+    bool windows() const { return m_operatingSystem == OperatingSystem::Windows; }
 
     std::map<std::string, Node> m_nodes;
     std::string m_currentFolder = "C:";
@@ -162,7 +170,9 @@ private:
     std::string m_executablePath = "C:\\App\\launcher.exe";
     std::uint32_t m_processId = 4242;
     std::map<std::string, std::string> m_environment;  // keys upper-cased, as Windows matches them
-    std::unique_ptr<RegistryNode> m_registryRoot;
+    OperatingSystem m_operatingSystem = OperatingSystem::Windows;
+    std::unique_ptr<RegistryNode> m_registryRoot;       // the own width's view
+    std::unique_ptr<RegistryNode> m_otherRegistryRoot;  // the other width's view
     MemoryStatus m_memory;
     bool m_memoryStatusFails = false;
     std::set<std::string> m_heldLocks;

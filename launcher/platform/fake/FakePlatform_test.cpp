@@ -11,6 +11,9 @@
 namespace launcher {
 namespace {
 
+constexpr Platform::RegistryView kOwn = Platform::RegistryView::OwnWidth;
+constexpr Platform::RegistryView kOther = Platform::RegistryView::OtherWidth;
+
 std::string readAll(std::istream& stream) {
     std::string text;
     char c = 0;
@@ -97,8 +100,8 @@ TEST(FakePlatformTest, RegistryEnumeratesInGivenOrderAndHonoursBufferSizes) {
     platform.setRegistryString(jdk + "\\1.5.0_22", "JavaHome", std::string(260, 'h'));
     platform.setRegistryNonString(jdk + "\\1.5.0_22", "Other");
 
-    EXPECT_EQ(platform.openLocalMachineKey("SOFTWARE\\JavaSoft\\Missing"), nullptr);
-    auto key = platform.openLocalMachineKey("software\\javasoft\\java development kit");
+    EXPECT_EQ(platform.openLocalMachineKey("SOFTWARE\\JavaSoft\\Missing", kOwn), nullptr);
+    auto key = platform.openLocalMachineKey("software\\javasoft\\java development kit", kOwn);
     ASSERT_NE(key, nullptr);
     std::string name;
     ASSERT_TRUE(key->enumerateSubKey(0, 260, name));
@@ -109,13 +112,43 @@ TEST(FakePlatformTest, RegistryEnumeratesInGivenOrderAndHonoursBufferSizes) {
     EXPECT_FALSE(key->enumerateSubKey(0, 8, name));  // 8 characters need 9 bytes
 
     std::string value;
-    auto first = platform.openLocalMachineKey(jdk + "\\1.6.0_16");
+    auto first = platform.openLocalMachineKey(jdk + "\\1.6.0_16", kOwn);
     EXPECT_TRUE(first->queryStringValue("javahome", 260, value));
     EXPECT_EQ(value.size(), 259u);
-    auto second = platform.openLocalMachineKey(jdk + "\\1.5.0_22");
+    auto second = platform.openLocalMachineKey(jdk + "\\1.5.0_22", kOwn);
     EXPECT_FALSE(second->queryStringValue("JavaHome", 260, value));
     EXPECT_FALSE(second->queryStringValue("Other", 260, value));
     EXPECT_FALSE(second->queryStringValue("Absent", 260, value));
+}
+
+TEST(FakePlatformTest, RegistryViewsOfBothWidthsAreSeparate) {
+    FakePlatform platform;
+    const std::string jdk = "SOFTWARE\\JavaSoft\\JDK";
+    platform.setRegistryString(jdk + "\\17", "JavaHome", "C:\\jdk17");
+    platform.setRegistryString(jdk + "\\21", "JavaHome", "C:\\jdk21", kOther);
+    std::string value;
+    EXPECT_TRUE(platform.openLocalMachineKey(jdk + "\\17", kOwn)->queryStringValue("JavaHome", 260, value));
+    EXPECT_EQ(value, "C:\\jdk17");
+    EXPECT_EQ(platform.openLocalMachineKey(jdk + "\\21", kOwn), nullptr);
+    EXPECT_EQ(platform.openLocalMachineKey(jdk + "\\17", kOther), nullptr);
+    EXPECT_TRUE(platform.openLocalMachineKey(jdk + "\\21", kOther)->queryStringValue("JavaHome", 260, value));
+    EXPECT_EQ(value, "C:\\jdk21");
+}
+
+TEST(FakePlatformTest, PosixConventionsOnTheSameFileSystem) {
+    FakePlatform platform;
+    platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk17");
+    platform.setOperatingSystem(Platform::OperatingSystem::Posix);
+    EXPECT_EQ(platform.pathSeparator(), '/');
+    EXPECT_EQ(platform.pathListSeparator(), ':');
+    EXPECT_FALSE(platform.caseInsensitiveFileNames());
+    EXPECT_EQ(platform.openLocalMachineKey("SOFTWARE\\JavaSoft\\JDK", kOwn), nullptr);  // no registry
+    platform.addFile("/usr/lib/jvm/jdk/release", "JAVA_VERSION=\"17\"\n");
+    ASSERT_EQ(platform.findFiles("/usr/lib/jvm/*").size(), 1u);
+    EXPECT_TRUE(platform.findFiles("/usr/lib/jvm/*")[0].isDirectory);
+    platform.addFolder("/logs");
+    ASSERT_TRUE(platform.appendToFile("/logs/report.txt", "a\nb\n"));
+    EXPECT_EQ(platform.fileContent("/logs/report.txt"), "a\nb\n");  // no carriage returns
 }
 
 TEST(FakePlatformTest, InstanceLockIsHeldOnceAndCanBeForced) {

@@ -1,7 +1,6 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/ConsoleSignalRelay.h"
-#include "platform/posix/JvmRootRegistryKey.h"
 #include "platform/posix/PosixDynamicLibrary.h"
 
 #include <fcntl.h>
@@ -20,8 +19,6 @@
 namespace launcher {
 
 namespace {
-
-constexpr const char* kDefaultJvmRoot = "/usr/lib/jvm";
 
 bool isDirectory(const std::string& path) {
     struct stat info {};
@@ -144,40 +141,6 @@ bool meminfoBytes(const std::string& content, const std::string& key, std::uint6
 }
 
 }  // namespace
-
-std::string PosixPlatform::jdkArchitectureName() {
-#if defined(__x86_64__)
-    return "amd64";
-#elif defined(__i386__)
-    return "i386";
-#elif defined(__aarch64__)
-    return "aarch64";
-#elif defined(__arm__)
-    return "arm";
-#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
-    return "ppc64le";
-#elif defined(__powerpc64__)
-    return "ppc64";
-#elif defined(__s390x__)
-    return "s390x";
-#elif defined(__riscv) && __riscv_xlen == 64
-    return "riscv64";
-#else
-#error "Unknown processor: add the JDK's name for it"
-#endif
-}
-
-std::string PosixPlatform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {
-    // Up to JDK 8 a JDK carries a full JRE in jre/; from 9 on there is none.
-    if (isJdk && isDirectory(javaHome + "/jre")) {
-        return javaHome + "/jre/lib/" + jdkArchitectureName() + "/";
-    }
-    return javaHome + "/lib/";
-}
-
-std::vector<std::string> PosixPlatform::javaHomeKindsFolders(const std::string& javaHome) {
-    return {javaHome + "/lib/", javaHome + "/jre/lib/" + jdkArchitectureName() + "/"};
-}
 
 Platform::InstanceLock PosixPlatform::createInstanceLock(const std::string& name) {
     // A per-user lock file in a folder only this user can write to: nobody
@@ -388,11 +351,9 @@ std::u16string PosixPlatform::narrowToUtf16(const std::string& text) {
     return out;
 }
 
-std::unique_ptr<Platform::RegistryKey> PosixPlatform::openLocalMachineKey(
-    const std::string& path) {
-    const char* const root = std::getenv("CASHVIGIL_JVM_ROOT");
-    return JvmRootRegistryKey::open(path, (root != nullptr && root[0] != '\0') ? root
-                                                                               : kDefaultJvmRoot);
+std::unique_ptr<Platform::RegistryKey> PosixPlatform::openLocalMachineKey(const std::string&,
+                                                                         RegistryView) {
+    return nullptr;  // no registry here
 }
 
 bool PosixPlatform::memoryStatus(MemoryStatus& status) {

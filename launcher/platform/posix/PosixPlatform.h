@@ -7,10 +7,8 @@ namespace launcher {
 
 // The launcher's operating-system backend for Linux (and other POSIX systems
 // with /proc). docs/launcher-linux.md describes the mapping for users:
-// "/" paths, libjvm.so, the installed JVMs of /usr/lib/jvm (or
-// $CASHVIGIL_JVM_ROOT) seen as the two JavaSoft registry keys, a per-user
-// flock() as the single-instance lock, signals as console-control events and
-// standard error as the error box.
+// "/" paths, no registry, a per-user flock() as the single-instance lock,
+// signals as console-control events and standard error as the error box.
 class PosixPlatform final : public Platform {
 public:
     PosixPlatform() = default;
@@ -18,9 +16,7 @@ public:
     char pathSeparator() const override { return '/'; }
     char pathListSeparator() const override { return ':'; }
     bool caseInsensitiveFileNames() const override { return false; }
-    std::string jvmLibraryName() const override { return "libjvm.so"; }
-    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
-    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+    OperatingSystem operatingSystem() const override { return OperatingSystem::Posix; }
 
     InstanceLock createInstanceLock(const std::string& name) override;
 
@@ -39,17 +35,13 @@ public:
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
 
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override;
 
     bool memoryStatus(MemoryStatus& status) override;
 
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
-
-    // The JDK's name for this machine's processor ("amd64", "i386",
-    // "aarch64", ...), the <arch> folder of a JDK 8 home's jre/lib/.
-    static std::string jdkArchitectureName();
 };
 
 }  // namespace launcher

@@ -1,5 +1,7 @@
 #include "platform/posix/PosixPlatform.h"
 
+#include "jvm/JavaHomeProbe.h"
+#include "jvm/JvmRootSource.h"
 #include "platform/posix/ConsoleSignalRelay.h"
 
 #include <gmock/gmock.h>
@@ -97,36 +99,21 @@ private:
     std::optional<std::string> m_old;
 };
 
-// ---- Paths and JVM folders ---------------------------------------------------
+// ---- Paths ---------------------------------------------------------------------
 
-TEST(PosixPlatformPaths, ConventionsAndJvmKindFolders) {
+TEST(PosixPlatformPaths, Conventions) {
     PosixPlatform platform;
     EXPECT_EQ(platform.pathSeparator(), '/');
     EXPECT_EQ(platform.pathListSeparator(), ':');
-    EXPECT_EQ(platform.jvmLibraryName(), "libjvm.so");
-
-    TempFolder temp;
-    const std::string jdk8 = temp / "jdk8";
-    const std::string jdk17 = temp / "jdk17";
-    makeFolder(jdk8);
-    makeFolder(jdk8 + "/jre");
-    makeFolder(jdk17);
-    const std::string arch = PosixPlatform::jdkArchitectureName();
-#if defined(__x86_64__)
-    EXPECT_EQ(arch, "amd64");
-#endif
-    EXPECT_EQ(platform.jvmKindsFolder(jdk8, true), jdk8 + "/jre/lib/" + arch + "/");
-    EXPECT_EQ(platform.jvmKindsFolder(jdk17, true), jdk17 + "/lib/");
-    // A JRE record's kinds are in lib/ whatever else the home holds.
-    EXPECT_EQ(platform.jvmKindsFolder(jdk8, false), jdk8 + "/lib/");
-    EXPECT_THAT(platform.javaHomeKindsFolders("/opt/java"),
-                ElementsAre("/opt/java/lib/", "/opt/java/jre/lib/" + arch + "/"));
+    EXPECT_FALSE(platform.caseInsensitiveFileNames());
+    EXPECT_EQ(platform.operatingSystem(), Platform::OperatingSystem::Posix);
+    // No registry.
+    EXPECT_EQ(platform.openLocalMachineKey("SOFTWARE\\JavaSoft\\JDK", Platform::RegistryView::OwnWidth), nullptr);
 }
 
-// ---- Registry view -----------------------------------------------------------
-
-constexpr const char* kJdkKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
-constexpr const char* kJreKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+// ---- The JVM root on real folders ----------------------------------------------
+// (JVM discovery's folder source, read through this backend: links, release
+// files with Windows line ends, byte order, folder types.)
 
 void makeRuntime(const std::string& home, const std::string& releaseText, bool withJavac) {
     makeFolder(home);
@@ -136,34 +123,31 @@ void makeRuntime(const std::string& home, const std::string& releaseText, bool w
     if (withJavac) {
         writeFile(home + "/bin/javac", "");
     }
+    makeFolder(home + "/lib");
+    makeFolder(home + "/lib/server");
+    writeFile(home + "/lib/server/libjvm.so", "");
 }
 
-std::vector<std::string> subKeys(Platform::RegistryKey& key) {
-    std::vector<std::string> names;
-    std::string name;
-    for (std::uint32_t index = 0; key.enumerateSubKey(index, 260, name); ++index) {
-        names.push_back(name);
+// "<home> <bundle> <version>" of each candidate, in order.
+std::vector<std::string> jvmRoot(Platform& platform) {
+    JavaHomeProbe homes(platform);
+    JvmRootSource source(platform, homes);
+    JVMRecordList list;
+    source.addCandidates(list);
+    std::vector<std::string> result;
+    for (const JVMRecord& record : list) {
+        result.push_back(record.m_javaHomePath + " " + record.m_javaBundle + " " + record.m_version);
     }
-    return names;
+    return result;
 }
 
-std::string javaHome(Platform& platform, const std::string& keyPath) {
-    const auto key = platform.openLocalMachineKey(keyPath);
-    std::string value;
-    if (key == nullptr || !key->queryStringValue("JavaHome", 260, value)) {
-        return "<none>";
-    }
-    return value;
-}
-
-class RegistryView : public ::testing::Test {
+class JvmRootFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         makeFolder(m_root.path() + "/jvm");
         m_jvmRoot = m_root.path() + "/jvm";
         makeRuntime(m_jvmRoot + "/b-jdk17", "IMPLEMENTOR=\"x\"\nJAVA_VERSION=\"17.0.1\"\n", true);
-        makeRuntime(m_jvmRoot + "/a-jre11", "JAVA_VERSION=\"11.0.2\"\r\nOS_NAME=\"Linux\"\r\n",
-                    false);
+        makeRuntime(m_jvmRoot + "/a-jre11", "JAVA_VERSION=\"11.0.2\"\r\nOS_NAME=\"Linux\"\r\n", false);
         // Same version as b-jdk17 but later in byte order: not listed.
         makeRuntime(m_jvmRoot + "/c-dup", "JAVA_VERSION=\"17.0.1\"\n", true);
         // 'C' sorts before 'a' and 'b' in byte order.
@@ -174,9 +158,7 @@ protected:
         writeFile(m_jvmRoot + "/release", "JAVA_VERSION=\"99\"\n");
         // A link to an installation elsewhere counts, under the link's name.
         makeRuntime(m_root.path() + "/elsewhere", "JAVA_VERSION=\"1.8.0_392\"\n", false);
-        ASSERT_EQ(::symlink((m_root.path() + "/elsewhere").c_str(),
-                            (m_jvmRoot + "/d-link").c_str()),
-                  0);
+        ASSERT_EQ(::symlink((m_root.path() + "/elsewhere").c_str(), (m_jvmRoot + "/d-link").c_str()), 0);
     }
 
     TempFolder m_root;
@@ -184,83 +166,34 @@ protected:
     PosixPlatform m_platform;
 };
 
-TEST_F(RegistryView, ListsInstallationsUnderTheTwoKeys) {
+TEST_F(JvmRootFolder, ListsJdksThenJresInByteOrder) {
     const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_jvmRoot);
-    const auto jdk = m_platform.openLocalMachineKey(kJdkKey);
-    const auto jre = m_platform.openLocalMachineKey(kJreKey);
-    ASSERT_NE(jdk, nullptr);
-    ASSERT_NE(jre, nullptr);
-    EXPECT_THAT(subKeys(*jdk), ElementsAre("21", "17.0.1"));
-    EXPECT_THAT(subKeys(*jre), ElementsAre("11.0.2", "1.8.0_392"));
-
-    EXPECT_EQ(javaHome(m_platform, std::string(kJdkKey) + "\\17.0.1"), m_jvmRoot + "/b-jdk17");
-    EXPECT_EQ(javaHome(m_platform, std::string(kJdkKey) + "\\21"), m_jvmRoot + "/C-jdk21");
-    EXPECT_EQ(javaHome(m_platform, std::string(kJreKey) + "\\1.8.0_392"), m_jvmRoot + "/d-link");
-    // A version is a sub-key of its own key only.
-    EXPECT_EQ(javaHome(m_platform, std::string(kJreKey) + "\\17.0.1"), "<none>");
-    // The keys themselves carry no value.
-    std::string value;
-    EXPECT_FALSE(jdk->queryStringValue("JavaHome", 260, value));
+    EXPECT_THAT(jvmRoot(m_platform),
+                ElementsAre(m_jvmRoot + "/C-jdk21 sdk 21", m_jvmRoot + "/b-jdk17 sdk 17.0.1",
+                            m_jvmRoot + "/a-jre11 jre 11.0.2", m_jvmRoot + "/d-link jre 1.8.0_392"));
 }
 
-TEST_F(RegistryView, KeyPathsCompareLikeWindows) {
+TEST_F(JvmRootFolder, TrailingSeparatorOfTheRootIsDropped) {
     const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_jvmRoot + "/");
-    EXPECT_EQ(javaHome(m_platform, "software\\JAVASOFT\\java development kit\\17.0.1"),
-              m_jvmRoot + "/b-jdk17");
-    const auto sub = m_platform.openLocalMachineKey(std::string(kJreKey) + "\\11.0.2");
-    ASSERT_NE(sub, nullptr);
-    std::string value;
-    EXPECT_TRUE(sub->queryStringValue("javahome", 260, value));
-    EXPECT_FALSE(sub->queryStringValue("RuntimeLib", 260, value));
-    std::string name;
-    EXPECT_FALSE(sub->enumerateSubKey(0, 260, name));
-
-    for (const std::string& path :
-         {std::string("SOFTWARE\\JavaSoft"), std::string("SOFTWARE/JavaSoft/Java Development Kit"),
-          std::string(kJdkKey) + "2", std::string(kJdkKey) + "\\17.0.2",
-          std::string(kJdkKey) + "\\17.0.1\\MSI", std::string("SYSTEM\\CurrentControlSet"),
-          std::string()}) {
-        EXPECT_EQ(m_platform.openLocalMachineKey(path), nullptr) << path;
-    }
+    EXPECT_EQ(jvmRoot(m_platform).front(), m_jvmRoot + "/C-jdk21 sdk 21");
 }
 
-TEST_F(RegistryView, MissingRootGivesEmptyKeys) {
+TEST_F(JvmRootFolder, MissingRootGivesNoCandidates) {
     const ScopedEnv root("CASHVIGIL_JVM_ROOT", m_root.path() + "/missing");
-    const auto jdk = m_platform.openLocalMachineKey(kJdkKey);
-    ASSERT_NE(jdk, nullptr);
-    EXPECT_THAT(subKeys(*jdk), IsEmpty());
+    EXPECT_THAT(jvmRoot(m_platform), IsEmpty());
 }
 
-TEST(RegistryViewBuffers, ValueOfBufferSizeCharactersDoesNotFit) {
+// The JavaSoft keys of old offered these homes as registry values of at most
+// 259 characters; a folder source has no such limit.
+TEST(JvmRootFolderPaths, LongHomesAreTaken) {
     TempFolder temp;
     const std::string root = temp.path();
-    ASSERT_LT(root.size() + 1, 259u - 200u) << "temporary folder path too long for this test";
-    // Homes of exactly 259 and 260 characters.
-    const std::string home259 = root + "/" + std::string(259 - root.size() - 1, 'a');
-    const std::string home260 = root + "/" + std::string(260 - root.size() - 1, 'b');
-    ASSERT_EQ(home259.size(), 259u);
-    ASSERT_EQ(home260.size(), 260u);
-    makeRuntime(home259, "JAVA_VERSION=\"1.259\"\n", false);
-    makeRuntime(home260, "JAVA_VERSION=\"1.260\"\n", false);
+    const std::string home = root + "/" + std::string(255, 'a');
+    ASSERT_GT(home.size(), 260u);
+    makeRuntime(home, "JAVA_VERSION=\"1.260\"\n", false);
     const ScopedEnv env("CASHVIGIL_JVM_ROOT", root);
     PosixPlatform platform;
-
-    EXPECT_EQ(javaHome(platform, std::string(kJreKey) + "\\1.259"), home259);
-    EXPECT_EQ(javaHome(platform, std::string(kJreKey) + "\\1.260"), "<none>");
-    const auto sub = platform.openLocalMachineKey(std::string(kJreKey) + "\\1.260");
-    ASSERT_NE(sub, nullptr);
-    std::string value;
-    EXPECT_TRUE(sub->queryStringValue("JavaHome", 261, value));
-    EXPECT_EQ(value, home260);
-
-    const auto jre = platform.openLocalMachineKey(kJreKey);
-    ASSERT_NE(jre, nullptr);
-    std::string name = "unchanged";
-    EXPECT_FALSE(jre->enumerateSubKey(0, 5, name));  // "1.259" needs 6 with its zero
-    EXPECT_EQ(name, "unchanged");
-    EXPECT_TRUE(jre->enumerateSubKey(0, 6, name));
-    EXPECT_EQ(name, "1.259");
-    EXPECT_FALSE(jre->enumerateSubKey(2, 260, name));
+    EXPECT_THAT(jvmRoot(platform), ElementsAre(home + " jre 1.260"));
 }
 
 // ---- Directory search --------------------------------------------------------

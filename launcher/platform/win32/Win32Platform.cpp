@@ -61,15 +61,7 @@ char Win32Platform::pathListSeparator() const { return ';'; }
 
 bool Win32Platform::caseInsensitiveFileNames() const { return true; }
 
-std::string Win32Platform::jvmLibraryName() const { return "jvm.dll"; }
-
-std::string Win32Platform::jvmKindsFolder(const std::string& javaHome, bool isJdk) {
-    return javaHome + (isJdk ? "\\jre\\bin\\" : "\\bin\\");
-}
-
-std::vector<std::string> Win32Platform::javaHomeKindsFolders(const std::string& javaHome) {
-    return {javaHome + "\\bin\\", javaHome + "\\jre\\bin\\"};
-}
+Platform::OperatingSystem Win32Platform::operatingSystem() const { return OperatingSystem::Windows; }
 
 Platform::InstanceLock Win32Platform::createInstanceLock(const std::string& name) {
     SetLastError(ERROR_SUCCESS);
@@ -154,9 +146,14 @@ std::u16string Win32Platform::narrowToUtf16(const std::string& text) {
     return result;
 }
 
-std::unique_ptr<Platform::RegistryKey> Win32Platform::openLocalMachineKey(const std::string& path) {
+std::unique_ptr<Platform::RegistryKey> Win32Platform::openLocalMachineKey(const std::string& path,
+                                                                         RegistryView view) {
+    // The other width's view: the 64-bit one for a 32-bit program, the
+    // 32-bit one (WOW6432Node) for a 64-bit program.
+    const REGSAM otherView = sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    const REGSAM access = KEY_READ | (view == RegistryView::OtherWidth ? otherView : 0);
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key) != ERROR_SUCCESS) {
         return nullptr;
     }
     return std::make_unique<Win32RegistryKey>(key);

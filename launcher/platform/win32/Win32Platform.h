@@ -7,7 +7,8 @@ namespace launcher {
 
 // The launcher's operating system on Windows: Win32 and the C runtime, called
 // as the launcher has always called them (ANSI functions, 260-character
-// buffers, HKEY_LOCAL_MACHINE of the process's own registry view).
+// buffers, HKEY_LOCAL_MACHINE of the process's own registry view unless the
+// other width's view is asked for).
 // Works the same when built for 32-bit or 64-bit Windows.
 class Win32Platform final : public Platform {
 public:
@@ -16,9 +17,7 @@ public:
     char pathSeparator() const override;
     char pathListSeparator() const override;
     bool caseInsensitiveFileNames() const override;
-    std::string jvmLibraryName() const override;
-    std::string jvmKindsFolder(const std::string& javaHome, bool isJdk) override;
-    std::vector<std::string> javaHomeKindsFolders(const std::string& javaHome) override;
+    OperatingSystem operatingSystem() const override;
 
     InstanceLock createInstanceLock(const std::string& name) override;
 
@@ -37,7 +36,7 @@ public:
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
 
-    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path) override;
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override;
 
     bool memoryStatus(MemoryStatus& status) override;
 

@@ -33,6 +33,7 @@ std::string probeCommand(const std::string& arguments) {
 }
 
 constexpr DWORD kChildTimeoutMs = 60000;
+constexpr Platform::RegistryView kOwn = Platform::RegistryView::OwnWidth;
 
 // ---- Path conventions --------------------------------------------------------
 
@@ -40,11 +41,8 @@ TEST(Win32PlatformTest, UsesWindowsPathConventions) {
     Win32Platform platform;
     EXPECT_EQ('\\', platform.pathSeparator());
     EXPECT_EQ(';', platform.pathListSeparator());
-    EXPECT_EQ("jvm.dll", platform.jvmLibraryName());
-    EXPECT_EQ("C:\\Java\\jre6\\bin\\", platform.jvmKindsFolder("C:\\Java\\jre6", false));
-    EXPECT_EQ("C:\\Java\\jdk6\\jre\\bin\\", platform.jvmKindsFolder("C:\\Java\\jdk6", true));
-    EXPECT_EQ((std::vector<std::string>{"D:\\J\\bin\\", "D:\\J\\jre\\bin\\"}),
-              platform.javaHomeKindsFolders("D:\\J"));
+    EXPECT_TRUE(platform.caseInsensitiveFileNames());
+    EXPECT_EQ(Platform::OperatingSystem::Windows, platform.operatingSystem());
 }
 
 // ---- Registry ----------------------------------------------------------------
@@ -79,7 +77,7 @@ protected:
 };
 
 TEST_F(RegistryTest, EnumeratesDirectSubKeysUntilTheFirstFailure) {
-    const auto key = m_platform.openLocalMachineKey(m_path);
+    const auto key = m_platform.openLocalMachineKey(m_path, kOwn);
     ASSERT_NE(nullptr, key);
     std::vector<std::string> names;
     std::string name;
@@ -113,7 +111,7 @@ TEST_F(RegistryTest, ReadsStringValuesThatFitTheBuffer) {
                    reinterpret_cast<const BYTE*>(unterminated.data()), 260);
     RegCloseKey(raw);
 
-    const auto values = m_platform.openLocalMachineKey(key);
+    const auto values = m_platform.openLocalMachineKey(key, kOwn);
     ASSERT_NE(nullptr, values);
     std::string value;
     ASSERT_TRUE(values->queryStringValue("Fits", 260, value));
@@ -129,7 +127,7 @@ TEST_F(RegistryTest, ReadsStringValuesThatFitTheBuffer) {
 }
 
 TEST_F(RegistryTest, ReadsTheHomeOfEachVersion) {
-    const auto key = m_platform.openLocalMachineKey(m_path + "\\1.6.0_16");
+    const auto key = m_platform.openLocalMachineKey(m_path + "\\1.6.0_16", kOwn);
     ASSERT_NE(nullptr, key);
     std::string home;
     ASSERT_TRUE(key->queryStringValue("JavaHome", 260, home));
@@ -137,8 +135,31 @@ TEST_F(RegistryTest, ReadsTheHomeOfEachVersion) {
 }
 
 TEST_F(RegistryTest, MissingKeyGivesNull) {
-    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey(m_path + "\\no such key"));
-    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey("SOFTWARE\\CashvigilTest\\missing\\x"));
+    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey(m_path + "\\no such key", kOwn));
+    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey("SOFTWARE\\CashvigilTest\\missing\\x", kOwn));
+}
+
+// A key written in the registry view of the other width (WOW6432Node for a
+// 64-bit program) is seen there only.
+TEST_F(RegistryTest, OtherWidthViewIsSeparate) {
+    const REGSAM otherView = sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    const std::string path = m_path + "-other";
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                             KEY_WRITE | otherView, nullptr, &key, nullptr));
+    const std::string home = "C:\\Other Width\\jdk";
+    RegSetValueExA(key, "JavaHome", 0, REG_SZ, reinterpret_cast<const BYTE*>(home.c_str()),
+                   static_cast<DWORD>(home.size() + 1));
+    RegCloseKey(key);
+
+    const auto other = m_platform.openLocalMachineKey(path, Platform::RegistryView::OtherWidth);
+    ASSERT_NE(nullptr, other);
+    std::string value;
+    ASSERT_TRUE(other->queryStringValue("JavaHome", 260, value));
+    EXPECT_EQ(home, value);
+    EXPECT_EQ(nullptr, m_platform.openLocalMachineKey(path, kOwn));
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), otherView, 0);
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\CashvigilTest", otherView, 0);
 }
 
 // ---- Single instance -----------------------------------------------------------

@@ -55,11 +55,18 @@ protected:
         m_scriptPath = m_root / "jvm-script.txt";
         m_recordPath = m_root / "jvm-record.txt";
         SetEnvironmentVariableA("CASHVIGIL_TEST_JVM_SCRIPT", m_scriptPath.c_str());
+        // Only what a test sets: not the runtime or report of whoever runs the tests.
+        SetEnvironmentVariableA("JAVA_HOME", nullptr);
+        SetEnvironmentVariableA("CASHVIGIL_LAUNCHER_REPORT", nullptr);
         script("");
     }
     void TearDown() override {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Eclipse Adoptium");
+        deleteOtherWidthTree("SOFTWARE\\JavaSoft");
         SetEnvironmentVariableA("CASHVIGIL_TEST_JVM_SCRIPT", nullptr);
+        SetEnvironmentVariableA("JAVA_HOME", nullptr);
+        SetEnvironmentVariableA("CASHVIGIL_LAUNCHER_REPORT", nullptr);
     }
 
     std::string home() const { return m_root / "App Folder"; }
@@ -131,13 +138,41 @@ protected:
                         nullptr);
         if (key != nullptr) RegCloseKey(key);
     }
-    static void setHome(const std::string& path, const std::string& javaHome) {
+    static void setHome(const std::string& path, const std::string& javaHome,
+                        const char* valueName = "JavaHome", REGSAM view = 0) {
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                 KEY_WRITE, nullptr, &key, nullptr));
-        RegSetValueExA(key, "JavaHome", 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome.c_str()),
+                                                 KEY_WRITE | view, nullptr, &key, nullptr));
+        RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome.c_str()),
                        static_cast<DWORD>(javaHome.size() + 1));
         RegCloseKey(key);
+    }
+    // The registry view of the other width than this program's.
+    static REGSAM otherView() { return sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+    static void deleteOtherWidthTree(const char* path) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | otherView(), &key) == ERROR_SUCCESS) {
+            RegDeleteTreeA(key, nullptr);
+            RegCloseKey(key);
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path, otherView(), 0);
+        }
+    }
+    // A runtime of Java 9 or later: bin\server\jvm.dll, a release file,
+    // javac.exe for a JDK.
+    static bool modernRuntime(const std::string& javaHome, const std::string& version, bool jdk) {
+        if (!runtime(javaHome, "bin", {"server"})) return false;
+        writeBinaryFile(javaHome + "\\release", "IMPLEMENTOR=\"Test\"\r\nJAVA_VERSION=\"" + version + "\"\r\n");
+        if (jdk) writeBinaryFile(javaHome + "\\bin\\javac.exe", "");
+        return true;
+    }
+    // Starts the launcher, which must end with 0; returns the JVM library it loaded.
+    std::string loadedJvm() {
+        DeleteFileA(m_recordPath.c_str());
+        const ChildProcess launcher = start("");
+        EXPECT_TRUE(launcher.started());
+        EXPECT_EQ(0, launcher.exitCode(kTimeoutMs));
+        const std::vector<std::string> modules = recorded("module");
+        return modules.size() == 1 ? modules[0] : "(" + std::to_string(modules.size()) + " modules)";
     }
 
     TemporaryFolder m_root;
@@ -292,6 +327,121 @@ TEST_F(LauncherExeTest, ChoosesAmongRegistryRecordsByVersionBundleAndKind) {
         EXPECT_EQ(0, launcher.exitCode(kTimeoutMs));
         EXPECT_EQ(std::vector<std::string>{c.chosen}, recorded("module"));
     }
+}
+
+// ---- Runtimes of today ----------------------------------------------------------
+
+TEST_F(LauncherExeTest, OnlyAJavaSoftKeyOfToday) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jdk = m_root / "jdk-17.0.9";
+    ASSERT_TRUE(modernRuntime(jdk, "17.0.9", true));
+    setHome("SOFTWARE\\JavaSoft\\JDK\\17", jdk);
+    lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
+    EXPECT_EQ(jdk + "\\bin\\server\\jvm.dll", loadedJvm());
+}
+
+TEST_F(LauncherExeTest, OnlyAVendorKey) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jdk = m_root / "Eclipse Adoptium\\jdk-17.0.9.9-hotspot";
+    CreateDirectoryA((m_root / "Eclipse Adoptium").c_str(), nullptr);
+    ASSERT_TRUE(modernRuntime(jdk, "17.0.9", true));
+    setHome("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", jdk + "\\", "Path");
+    lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
+    EXPECT_EQ(jdk + "\\bin\\server\\jvm.dll", loadedJvm());
+}
+
+TEST_F(LauncherExeTest, OnlyJavaHome) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jdk = m_root / "portable jdk";
+    ASSERT_TRUE(modernRuntime(jdk, "21.0.1", true));
+    SetEnvironmentVariableA("JAVA_HOME", jdk.c_str());
+    lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n-Dhome=${FOUND_JAVA_HOME}\r\n");
+    EXPECT_EQ(jdk + "\\bin\\server\\jvm.dll", loadedJvm());
+    EXPECT_EQ(std::vector<std::string>{"-Dhome=" + jdk}, recorded("option"));
+}
+
+// A machine set up long ago and then given a JDK 17: it keeps starting on
+// its Java 8 JRE unless the .lap ranks all sources together.
+TEST_F(LauncherExeTest, Java8JreAndJdk17) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jre8 = m_root / "jre1.8.0_401";
+    ASSERT_TRUE(runtime(jre8, "bin", {"client", "server"}));
+    setHome(std::string(kJreKey) + "\\1.8.0_401", jre8);
+    const std::string jdk17 = m_root / "jdk-17.0.9";
+    ASSERT_TRUE(modernRuntime(jdk17, "17.0.9", true));
+    setHome("SOFTWARE\\JavaSoft\\JDK\\17", jdk17);
+
+    lap("runova.main.class=com.example.Main\r\n");
+    EXPECT_EQ(jre8 + "\\bin\\client\\jvm.dll", loadedJvm());
+    lap("runova.main.class=com.example.Main\r\nrunova.java.rank.all.sources=yes\r\n");
+    EXPECT_EQ(jdk17 + "\\bin\\server\\jvm.dll", loadedJvm());
+    // The JDK 17 also when the Java 8 JRE is out of the version window.
+    lap("runova.main.class=com.example.Main\r\nrunova.min.java.version=11\r\n");
+    EXPECT_EQ(jdk17 + "\\bin\\server\\jvm.dll", loadedJvm());
+}
+
+TEST_F(LauncherExeTest, ReportListsEveryCandidateAndWhyItWasRejected) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string jre8 = m_root / "jre1.8.0_401";
+    ASSERT_TRUE(runtime(jre8, "bin", {"client"}));
+    setHome(std::string(kJreKey) + "\\1.8.0_401", jre8);
+    setHome(std::string(kJdkKey) + "\\1.8.0_401", m_root / "jdk without a jvm");
+    const std::string jre11 = m_root / "jre-11";
+    ASSERT_TRUE(modernRuntime(jre11, "11.0.21", false));
+    setHome("SOFTWARE\\JavaSoft\\JRE\\11", jre11);
+    const std::string jdk17 = m_root / "jdk-17.0.9";
+    ASSERT_TRUE(modernRuntime(jdk17, "17.0.9", true));
+    setHome("SOFTWARE\\JavaSoft\\JDK\\17", jdk17);
+    const std::string report = m_root / "report.txt";
+    SetEnvironmentVariableA("CASHVIGIL_LAUNCHER_REPORT", report.c_str());
+
+    lap("runova.main.class=com.example.Main\r\nrunova.min.java.version=11\r\nrunova.java.bundle=require_sdk\r\n");
+    EXPECT_EQ(jdk17 + "\\bin\\server\\jvm.dll", loadedJvm());
+    const std::string text = readBinaryFile(report);
+    for (const std::string& line : std::vector<std::string>{
+             "==== JVM selection of " + exe() + " (process ",
+             "wishes: runova.jvm.path=(none), runova.java.home.path=(none), runova.java.bundle=require_sdk, "
+             "runova.bin.jvm.dir=(none), runova.min.java.version=11, runova.max.java.version=(none), "
+             "runova.java.rank.all.sources=no\r\n",
+             "candidate: registry HKLM\\SOFTWARE\\JavaSoft\\Java Development Kit; home " + (m_root / "jdk without a jvm") +
+                 "; version 1.8.0_401; JDK; JVM " + (m_root / "jdk without a jvm") + "\\jre\\bin\\client\\jvm.dll missing, " +
+                 (m_root / "jdk without a jvm") + "\\jre\\bin\\server\\jvm.dll missing; not acceptable: no JVM library\r\n",
+             "candidate: registry HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment; home " + jre8 +
+                 "; version 1.8.0_401; JRE; client JVM " + jre8 + "\\bin\\client\\jvm.dll exists; key " +
+                 "001.008.000.401.B0.D2.; not acceptable: version below runova.min.java.version=11; a JRE, but "
+                 "runova.java.bundle=require_sdk\r\n",
+             std::string("no acceptable JVM so far: now the sources of today\r\n"),
+             "candidate: registry HKLM\\SOFTWARE\\JavaSoft\\JRE; home " + jre11 + "; version 11.0.21; JRE; server JVM " +
+                 jre11 + "\\bin\\server\\jvm.dll exists; key 011.000.021.000.B0.D1.; not acceptable: a JRE, but "
+                 "runova.java.bundle=require_sdk\r\n",
+             "candidate: registry HKLM\\SOFTWARE\\JavaSoft\\JDK; home " + jdk17 + "; version 17.0.9; JDK; server JVM " +
+                 jdk17 + "\\bin\\server\\jvm.dll exists; key 017.000.009.000.B3.D1.; acceptable\r\n",
+             "chosen: " + jdk17 + "\\bin\\server\\jvm.dll (home " + jdk17 + ", version 17.0.9, key 017.000.009.000.B3.D1.)\r\n",
+         }) {
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\nin:\n" << text;
+    }
+}
+
+// The launcher of one width cannot load runtimes of the other; the report
+// names those that the other width's registry view lists.
+TEST_F(LauncherExeTest, ReportNamesRuntimesOfTheOtherWidth) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string other = m_root / "jdk of the other width";
+    ASSERT_TRUE(modernRuntime(other, "17.0.9", true));
+    setHome("SOFTWARE\\JavaSoft\\JDK\\17", other, "JavaHome", otherView());
+    const std::string report = m_root / "report.txt";
+    SetEnvironmentVariableA("CASHVIGIL_LAUNCHER_REPORT", report.c_str());
+    lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
+    expectFailure("Error in Java launcher. No acceptable JVMs were found.");
+    const std::string bits = std::to_string(sizeof(void*) * 8);
+    const std::string otherBits = sizeof(void*) == 4 ? "64" : "32";
+    EXPECT_NE(std::string::npos,
+              readBinaryFile(report).find("note: the registry's " + otherBits + "-bit view lists " + otherBits +
+                                          "-bit runtimes, which this " + bits + "-bit launcher cannot load; use the " +
+                                          otherBits + "-bit launcher.exe, or install a " + bits + "-bit runtime:\r\n  " +
+                                          other + " (version 17.0.9, registry HKLM\\SOFTWARE\\JavaSoft\\JDK (the "
+                                          "other width's view))\r\nnone chosen: No acceptable JVMs were found.\r\n"))
+        << readBinaryFile(report);
 }
 
 // Two lines per start, appended in text mode (CRLF), with the chosen

@@ -1,4 +1,4 @@
-#include "configuration/MemorySizing.h"
+#include "jvm/MemorySizing.h"
 
 #include <cmath>
 #include <limits>
@@ -96,5 +96,15 @@ std::int32_t readLimit(const std::string& text) {
     if (value < kInt32Min) return kInt32Min;
     return static_cast<std::int32_t>(value);
 }
+
+std::int32_t clampHeapSize(std::int32_t size, std::int32_t lowerLimit, std::int32_t upperLimit) {
+    std::int32_t clamped = size > lowerLimit ? size : lowerLimit;
+    if (clamped >= upperLimit) clamped = upperLimit;
+    return clamped;
+}
+
+std::string initialHeapOption(std::int32_t sizeKb) { return "-Xms" + std::to_string(sizeKb) + "k"; }
+
+std::string maximumHeapOption(std::int32_t sizeKb) { return "-Xmx" + std::to_string(sizeKb) + "k"; }
 
 }  // namespace launcher

@@ -1,4 +1,4 @@
-#include "configuration/MemorySizing.h"
+#include "jvm/MemorySizing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef CASHVIGIL_LAUNCHER_CONFIGURATION_MEMORYSIZING_H
-#define CASHVIGIL_LAUNCHER_CONFIGURATION_MEMORYSIZING_H
+#ifndef CASHVIGIL_LAUNCHER_JVM_MEMORYSIZING_H
+#define CASHVIGIL_LAUNCHER_JVM_MEMORYSIZING_H
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,15 @@ std::int32_t heapSizeFromPercentage(double memoryKb, const std::string& percentT
 // decimal digits, stopping at the first other character; 0 without digits.
 // Values beyond the 32-bit range are clamped to it.
 std::int32_t readLimit(const std::string& text);
+
+// The larger of size and lower limit, but never above the upper limit: when
+// the limits cross, the upper one wins.
+std::int32_t clampHeapSize(std::int32_t size, std::int32_t lowerLimit, std::int32_t upperLimit);
+
+// The JVM option of a heap size in KiB: "-Xms<size>k" (initial) or
+// "-Xmx<size>k" (maximum).
+std::string initialHeapOption(std::int32_t sizeKb);
+std::string maximumHeapOption(std::int32_t sizeKb);
 
 }  // namespace launcher
 

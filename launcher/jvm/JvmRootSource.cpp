@@ -1,0 +1,59 @@
+#include "jvm/JvmRootSource.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "jvm/JavaHomeProbe.h"
+#include "platform/Platform.h"
+
+namespace launcher {
+
+namespace {
+
+std::string lowerCased(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+JvmRootSource::JvmRootSource(Platform& platform, JavaHomeProbe& homes) : m_platform(platform), m_homes(homes) {
+    const std::optional<std::string> root = m_platform.environmentVariable(kRootVariable);
+    m_root = root && !root->empty() ? *root : kDefaultRoot;
+    while (m_root.size() > 1 && m_root.back() == m_platform.pathSeparator()) m_root.pop_back();
+}
+
+std::string JvmRootSource::description() const { return "folder " + m_root; }
+
+void JvmRootSource::addCandidates(JVMRecordList& candidates) {
+    const char separator = m_platform.pathSeparator();
+    const std::string prefix = m_root.size() == 1 && m_root[0] == separator ? m_root : m_root + separator;
+    std::vector<std::string> names;
+    for (const Platform::DirectoryEntry& entry : m_platform.findFiles(prefix + "*")) {
+        if (entry.isDirectory && entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+
+    JVMRecordList jdks;
+    JVMRecordList jres;
+    // Versions taken per bundle, compared in any letter case.
+    std::set<std::string> jdkVersions;
+    std::set<std::string> jreVersions;
+    const std::string source = description();
+    for (const std::string& name : names) {
+        const std::string home = prefix + name;
+        const JavaHomeFacts& facts = m_homes.inspect(home);
+        if (facts.releaseVersion.empty()) continue;  // no release file, or one without a version
+        std::set<std::string>& taken = facts.hasJavac ? jdkVersions : jreVersions;
+        if (!taken.insert(lowerCased(facts.releaseVersion)).second) continue;
+        (facts.hasJavac ? jdks : jres).push_back(m_homes.candidate(home, facts.hasJavac ? "sdk" : "jre", "", source));
+    }
+    for (JVMRecord& record : jdks) candidates.push_back(std::move(record));
+    for (JVMRecord& record : jres) candidates.push_back(std::move(record));
+}
+
+}  // namespace launcher

@@ -1,0 +1,43 @@
+#ifndef CASHVIGIL_LAUNCHER_JVM_JVMROOTSOURCE_H
+#define CASHVIGIL_LAUNCHER_JVM_JVMROOTSOURCE_H
+
+#include <string>
+
+#include "jvm/JvmSource.h"
+
+namespace launcher {
+
+class JavaHomeProbe;
+class Platform;
+
+// The folder that holds a POSIX system's Java runtimes, one per sub-folder:
+// /usr/lib/jvm, or the folder the environment variable CASHVIGIL_JVM_ROOT
+// names. It takes the place of the registry's JavaSoft keys there:
+//   - each sub-folder (or link to one) whose release file names a
+//     JAVA_VERSION is one installation of that version;
+//   - one with bin/javac is a JDK ("sdk"), any other a JRE ("jre");
+//   - the JDKs come first, then the JREs, each in byte order of the folder
+//     names; of two folders of the same bundle and version only the first
+//     counts (Debian links java-1.17.0-openjdk-amd64 to java-17-openjdk-amd64);
+//   - the home is the folder's path below the root as listed (the link, not
+//     its target); the kinds folder is the first of the home's layouts that
+//     holds a JVM library (RuntimeLayout).
+class JvmRootSource final : public JvmSource {
+public:
+    static constexpr const char* kDefaultRoot = "/usr/lib/jvm";
+    static constexpr const char* kRootVariable = "CASHVIGIL_JVM_ROOT";
+
+    JvmRootSource(Platform& platform, JavaHomeProbe& homes);
+
+    std::string description() const override;
+    void addCandidates(JVMRecordList& candidates) override;
+
+private:
+    Platform& m_platform;
+    JavaHomeProbe& m_homes;
+    std::string m_root;
+};
+
+}  // namespace launcher
+
+#endif

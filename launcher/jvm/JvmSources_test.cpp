@@ -1,0 +1,521 @@
+// The sources of JVM discovery, the layouts of Java homes, and how selection
+// consults the sources: against the in-memory platform, Windows-like and
+// POSIX-like.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jvm/InstallerRegistrySource.h"
+#include "jvm/JVMLocator.h"
+#include "jvm/JavaHomeProbe.h"
+#include "jvm/JavaHomeVariableSource.h"
+#include "jvm/JvmRootSource.h"
+#include "jvm/RuntimeLayout.h"
+#include "jvm/WindowsRegistry.h"
+#include "jvm/testing/ExitDetail.h"
+#include "platform/PlatformWrapper.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace launcher {
+namespace {
+
+using OS = Platform::OperatingSystem;
+constexpr Platform::RegistryView kOwn = Platform::RegistryView::OwnWidth;
+constexpr Platform::RegistryView kOther = Platform::RegistryView::OtherWidth;
+const std::string kArch = RuntimeLayout::jdkArchitectureName();
+
+std::string release(const std::string& version) { return "IMPLEMENTOR=\"x\"\nJAVA_VERSION=\"" + version + "\"\n"; }
+
+// A Java 9+ home on the Windows-like fake: bin\server\jvm.dll, a release
+// file, and javac.exe for a JDK.
+void modernHome(FakePlatform& platform, const std::string& home, const std::string& version, bool jdk) {
+    platform.addFile(home + "\\bin\\server\\jvm.dll");
+    if (!version.empty()) platform.addFile(home + "\\release", release(version));
+    if (jdk) platform.addFile(home + "\\bin\\javac.exe");
+}
+
+// "<home> <bundle> <version> <kinds folder>" of each candidate.
+std::vector<std::string> describe(const JVMRecordList& list) {
+    std::vector<std::string> result;
+    for (const JVMRecord& record : list) {
+        result.push_back(record.m_javaHomePath + " " + record.m_javaBundle + " " + record.m_version + " " +
+                         record.m_jrePath);
+    }
+    return result;
+}
+
+// ---- Layouts -------------------------------------------------------------------
+
+TEST(RuntimeLayoutTest, KindsFoldersLibraryAndJavacPerSystem) {
+    FakePlatform windows;
+    const RuntimeLayout onWindows(windows);
+    EXPECT_EQ(onWindows.jvmLibraryName(), "jvm.dll");
+    EXPECT_EQ(onWindows.kindsFolders("C:\\J"), (std::vector<std::string>{"C:\\J\\bin\\", "C:\\J\\jre\\bin\\"}));
+    EXPECT_EQ(onWindows.javacPath("C:\\J"), "C:\\J\\bin\\javac.exe");
+    EXPECT_EQ(onWindows.releasePath("C:\\J"), "C:\\J\\release");
+    EXPECT_EQ(onWindows.registryKindsFolder(windows, "C:\\J", false), "C:\\J\\bin\\");
+    EXPECT_EQ(onWindows.registryKindsFolder(windows, "C:\\J", true), "C:\\J\\jre\\bin\\");
+
+    FakePlatform posix;
+    posix.setOperatingSystem(OS::Posix);
+    posix.addFolder("/jdk8/jre");
+    posix.addFolder("/jdk17/lib");
+    const RuntimeLayout onPosix(posix);
+    EXPECT_EQ(onPosix.jvmLibraryName(), "libjvm.so");
+    EXPECT_EQ(onPosix.kindsFolders("/j"),
+              (std::vector<std::string>{"/j/lib/", "/j/jre/lib/" + kArch + "/", "/j/lib/" + kArch + "/"}));
+    EXPECT_EQ(onPosix.javacPath("/j"), "/j/bin/javac");
+    // A JDK's kinds are below jre/ when it has one; a JRE's in lib/.
+    EXPECT_EQ(onPosix.registryKindsFolder(posix, "/jdk8", true), "/jdk8/jre/lib/" + kArch + "/");
+    EXPECT_EQ(onPosix.registryKindsFolder(posix, "/jdk17", true), "/jdk17/lib/");
+    EXPECT_EQ(onPosix.registryKindsFolder(posix, "/jdk8", false), "/jdk8/lib/");
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_EQ(kArch, "amd64");
+#endif
+}
+
+TEST(RuntimeLayoutTest, ReleaseVersion) {
+    const std::map<std::string, std::string> cases = {
+        {"JAVA_VERSION=\"17.0.9\"\n", "17.0.9"},
+        {"IMPLEMENTOR=\"Eclipse Adoptium\"\r\nJAVA_VERSION=\"1.8.0_401\"\r\nOS_NAME=\"Windows\"\r\n", "1.8.0_401"},
+        {"JAVA_VERSION=21", "21"},
+        {"JAVA_VERSION=\"\"\n", ""},
+        {"JAVA_VERSION=\"17\n", "\"17"},  // one quote only: taken as written
+        {"JAVA_RUNTIME_VERSION=\"17.0.9+9\"\n", ""},
+        {" JAVA_VERSION=\"17\"\n", ""},
+        {"", ""},
+    };
+    for (const auto& [text, version] : cases) {
+        std::istringstream stream(text);
+        EXPECT_EQ(RuntimeLayout::releaseVersion(stream), version) << text;
+    }
+    // A file that goes on and on is not read to its end.
+    std::string endless;
+    for (int i = 0; i < 1000; ++i) endless += "X=1\n";
+    std::istringstream stream(endless + "JAVA_VERSION=\"9\"\n");
+    EXPECT_EQ(RuntimeLayout::releaseVersion(stream), "");
+}
+
+// ---- Homes -----------------------------------------------------------------------
+
+// Counts the opens of each file.
+class OpenCounter : public PlatformWrapper {
+public:
+    using PlatformWrapper::PlatformWrapper;
+    std::unique_ptr<std::istream> openTextFile(const std::string& path) override {
+        ++m_opens[path];
+        return PlatformWrapper::openTextFile(path);
+    }
+    std::map<std::string, int> m_opens;
+};
+
+TEST(JavaHomeProbeTest, FindsTheLayoutOfEachKindOfHome) {
+    struct Case {
+        OS system;
+        std::vector<std::string> files;  // below the home
+        std::string kindsFolder;         // expected, below the home
+        bool hasLibrary;
+    };
+    const Case cases[] = {
+        {OS::Windows, {"bin\\server\\jvm.dll"}, "\\bin\\", true},                  // 9+, or a JRE
+        {OS::Windows, {"jre\\bin\\client\\jvm.dll"}, "\\jre\\bin\\", true},        // JDK 8
+        {OS::Windows, {"bin\\java.exe"}, "\\bin\\", false},                        // no JVM
+        {OS::Posix, {"lib/server/libjvm.so"}, "/lib/", true},                      // 9+
+        {OS::Posix, {"jre/lib/" + kArch + "/server/libjvm.so"}, "/jre/lib/" + kArch + "/", true},  // JDK 8
+        {OS::Posix, {"lib/" + kArch + "/server/libjvm.so"}, "/lib/" + kArch + "/", true},          // JRE 8
+        {OS::Posix, {"lib/" + kArch + "/client/libjvm.so"}, "/lib/" + kArch + "/", true},
+        {OS::Posix, {"lib/libjava.so"}, "/lib/", false},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.setOperatingSystem(c.system);
+        const std::string home = c.system == OS::Windows ? "C:\\Home" : "/home";
+        for (const std::string& file : c.files) platform.addFile(home + platform.pathSeparator() + file);
+        JavaHomeProbe probe(platform);
+        const JavaHomeFacts& facts = probe.inspect(home);
+        EXPECT_EQ(facts.kindsFolder, home + c.kindsFolder) << c.files[0];
+        EXPECT_EQ(facts.hasJvmLibrary, c.hasLibrary) << c.files[0];
+    }
+}
+
+TEST(JavaHomeProbeTest, ReadsEachHomeOnce) {
+    FakePlatform platform;
+    modernHome(platform, "C:\\jdk17", "17.0.9", true);
+    OpenCounter counter(platform);
+    JavaHomeProbe probe(counter);
+    const JVMRecord first = probe.candidate("C:\\jdk17", "", "17", "a");
+    const JVMRecord second = probe.candidate("C:\\jdk17", "jre", "", "b");
+    EXPECT_EQ(counter.m_opens, (std::map<std::string, int>{{"C:\\jdk17\\release", 1}}));
+    EXPECT_EQ(probe.homesInspected(), 1u);
+    // The release file's version wins over the one the source offers.
+    EXPECT_EQ(describe({first, second}), (std::vector<std::string>{"C:\\jdk17 sdk 17.0.9 C:\\jdk17\\bin\\",
+                                                                   "C:\\jdk17 jre 17.0.9 C:\\jdk17\\bin\\"}));
+    EXPECT_EQ(first.m_source, "a");
+}
+
+TEST(JavaHomeProbeTest, VersionFromKeyName) {
+    const std::map<std::string, std::string> cases = {
+        {"17", "17"}, {"17.0.9", "17.0.9"}, {"17.0.9+9", "17.0.9"}, {"21.0.1.12", "21.0.1.12"},
+        {"zulu-17", ""}, {"", ""}, {"1.8.0_401", "1.8.0_401"},
+    };
+    for (const auto& [name, version] : cases) EXPECT_EQ(JavaHomeProbe::versionFromKeyName(name), version) << name;
+}
+
+// ---- Registry keys of today ------------------------------------------------------
+
+JVMRecordList collect(FakePlatform& platform, const InstallerKey& key, Platform::RegistryView view = kOwn) {
+    JavaHomeProbe probe(platform);
+    InstallerRegistrySource source(platform, probe, key, view);
+    JVMRecordList list;
+    source.addCandidates(list);
+    return list;
+}
+
+const InstallerKey& keyOf(const std::string& path) {
+    for (const InstallerKey& key : installerKeys()) {
+        if (path == key.path) return key;
+    }
+    throw std::logic_error("no such key: " + path);
+}
+
+TEST(InstallerRegistrySourceTest, JavaSoftKeysOfToday) {
+    FakePlatform platform;
+    const std::string jdk = "SOFTWARE\\JavaSoft\\JDK";
+    modernHome(platform, "C:\\Java\\jdk-17", "17.0.9", true);
+    platform.setRegistryString(jdk + "\\17", "JavaHome", "C:\\Java\\jdk-17\\");
+    // No release file: the key name up to its "+" is the version.
+    modernHome(platform, "C:\\Java\\jdk-21", "", true);
+    platform.setRegistryString(jdk + "\\21.0.1+12", "JavaHome", "C:\\Java\\jdk-21");
+    platform.addRegistryKey(jdk + "\\22");  // no JavaHome: skipped
+    platform.setRegistryString(jdk + "\\23", "JavaHome", "");
+    platform.setRegistryString(jdk + "\\24\\deeper", "JavaHome", "C:\\deeper");  // one level only
+    // A home longer than the 259 characters of the Java 8 records.
+    const std::string longHome = "C:\\" + std::string(300, 'l');
+    modernHome(platform, longHome, "17.0.1", true);
+    platform.setRegistryString(jdk + "\\17.0.1", "JavaHome", longHome);
+
+    const JVMRecordList list = collect(platform, keyOf(jdk));
+    EXPECT_EQ(describe(list), (std::vector<std::string>{
+                                  "C:\\Java\\jdk-17 sdk 17.0.9 C:\\Java\\jdk-17\\bin\\",
+                                  "C:\\Java\\jdk-21 sdk 21.0.1 C:\\Java\\jdk-21\\bin\\",
+                                  longHome + " sdk 17.0.1 " + longHome + "\\bin\\",
+                              }));
+    EXPECT_EQ(list[0].m_source, "registry HKLM\\SOFTWARE\\JavaSoft\\JDK");
+
+    modernHome(platform, "C:\\Java\\jre-9", "9.0.4", false);
+    platform.setRegistryString("SOFTWARE\\JavaSoft\\JRE\\9", "JavaHome", "C:\\Java\\jre-9");
+    EXPECT_EQ(describe(collect(platform, keyOf("SOFTWARE\\JavaSoft\\JRE"))),
+              std::vector<std::string>{"C:\\Java\\jre-9 jre 9.0.4 C:\\Java\\jre-9\\bin\\"});
+}
+
+TEST(InstallerRegistrySourceTest, VendorKeys) {
+    FakePlatform platform;
+    // Adoptium's installers: <version>\<jvm>\MSI, value Path, with a trailing backslash.
+    const std::string temurin = "C:\\Program Files\\Eclipse Adoptium\\jdk-17.0.9.9-hotspot";
+    modernHome(platform, temurin, "17.0.9", true);
+    platform.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Path", temurin + "\\");
+    platform.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Main", "1");
+    const std::string openj9 = "C:\\Program Files\\Semeru\\jdk-11";
+    modernHome(platform, openj9, "", true);
+    platform.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JDK\\11.0.21.9\\openj9\\MSI", "Path", openj9);
+    platform.addRegistryKey("SOFTWARE\\Eclipse Adoptium\\JDK\\8.0.1\\hotspot");  // no MSI key
+    EXPECT_EQ(describe(collect(platform, keyOf("SOFTWARE\\Eclipse Adoptium\\JDK"))),
+              (std::vector<std::string>{temurin + " sdk 17.0.9 " + temurin + "\\bin\\",
+                                        openj9 + " sdk 11.0.21.9 " + openj9 + "\\bin\\"}));
+
+    const std::string microsoft = "C:\\Program Files\\Microsoft\\jdk-21.0.1.12-hotspot";
+    modernHome(platform, microsoft, "21.0.1", true);
+    platform.setRegistryString("SOFTWARE\\Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI", "Path", microsoft + "\\");
+    EXPECT_EQ(describe(collect(platform, keyOf("SOFTWARE\\Microsoft\\JDK"))),
+              std::vector<std::string>{microsoft + " sdk 21.0.1 " + microsoft + "\\bin\\"});
+
+    // Azul's and BellSoft's: InstallationPath; javac tells a JDK from a JRE,
+    // and a key name that is no version gives none.
+    const std::string zuluJre = "C:\\Program Files\\Zulu\\zulu-17-jre";
+    modernHome(platform, zuluJre, "17.0.9", false);
+    platform.setRegistryString("SOFTWARE\\Azul Systems\\Zulu\\zulu-17-jre", "InstallationPath", zuluJre + "\\");
+    const std::string zuluJdk = "C:\\Program Files\\Zulu\\zulu-8";
+    platform.addFile(zuluJdk + "\\jre\\bin\\server\\jvm.dll");
+    platform.addFile(zuluJdk + "\\bin\\javac.exe");
+    platform.setRegistryString("SOFTWARE\\Azul Systems\\Zulu\\zulu-8", "InstallationPath", zuluJdk);
+    EXPECT_EQ(describe(collect(platform, keyOf("SOFTWARE\\Azul Systems\\Zulu"))),
+              (std::vector<std::string>{zuluJre + " jre 17.0.9 " + zuluJre + "\\bin\\",
+                                        zuluJdk + " sdk  " + zuluJdk + "\\jre\\bin\\"}));
+    const std::string liberica = "C:\\Program Files\\BellSoft\\LibericaJDK-17";
+    modernHome(platform, liberica, "17.0.9", true);
+    platform.setRegistryString("SOFTWARE\\BellSoft\\Liberica\\LibericaJDK-17", "InstallationPath", liberica);
+    EXPECT_EQ(describe(collect(platform, keyOf("SOFTWARE\\BellSoft\\Liberica"))),
+              std::vector<std::string>{liberica + " sdk 17.0.9 " + liberica + "\\bin\\"});
+}
+
+TEST(InstallerRegistrySourceTest, EachViewIsReadOnItsOwn) {
+    FakePlatform platform;
+    modernHome(platform, "C:\\own", "17", true);
+    modernHome(platform, "C:\\other", "21", true);
+    platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\own");
+    platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\21", "JavaHome", "C:\\other", kOther);
+    const InstallerKey& jdk = keyOf("SOFTWARE\\JavaSoft\\JDK");
+    EXPECT_EQ(describe(collect(platform, jdk, kOwn)), std::vector<std::string>{"C:\\own sdk 17 C:\\own\\bin\\"});
+    const JVMRecordList other = collect(platform, jdk, kOther);
+    EXPECT_EQ(describe(other), std::vector<std::string>{"C:\\other sdk 21 C:\\other\\bin\\"});
+    EXPECT_EQ(other[0].m_source, "registry HKLM\\SOFTWARE\\JavaSoft\\JDK (the other width's view)");
+}
+
+TEST(InstallerRegistrySourceTest, HomesWithoutTrailingSeparators) {
+    FakePlatform windows;
+    EXPECT_EQ(withoutTrailingSeparators(windows, "C:\\Java\\jdk\\\\"), "C:\\Java\\jdk");
+    EXPECT_EQ(withoutTrailingSeparators(windows, "C:\\Java\\jdk/"), "C:\\Java\\jdk");
+    EXPECT_EQ(withoutTrailingSeparators(windows, "C:\\"), "C:\\");
+    EXPECT_EQ(withoutTrailingSeparators(windows, "\\"), "\\");
+    FakePlatform posix;
+    posix.setOperatingSystem(OS::Posix);
+    EXPECT_EQ(withoutTrailingSeparators(posix, "/opt/jdk//"), "/opt/jdk");
+    EXPECT_EQ(withoutTrailingSeparators(posix, "/"), "/");
+}
+
+// ---- JAVA_HOME ---------------------------------------------------------------------
+
+TEST(JavaHomeVariableSourceTest, OneCandidateWhenSet) {
+    struct Case {
+        OS system;
+        const char* value;  // null: not set
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {OS::Windows, nullptr, {}},
+        {OS::Windows, "", {}},
+        {OS::Windows, "C:\\jdk17\\", {"C:\\jdk17 sdk 17.0.9 C:\\jdk17\\bin\\"}},
+        {OS::Windows, "C:\\jre8", {"C:\\jre8 jre 1.8.0_401 C:\\jre8\\bin\\"}},
+        // A folder without a runtime is a candidate all the same; ranking
+        // drops it for want of a JVM library.
+        {OS::Windows, "C:\\nothing", {"C:\\nothing jre  C:\\nothing\\bin\\"}},
+        {OS::Posix, "/opt/jre8", {"/opt/jre8 jre 1.8.0_401 /opt/jre8/lib/" + kArch + "/"}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.setOperatingSystem(c.system);
+        modernHome(platform, "C:\\jdk17", "17.0.9", true);
+        platform.addFile("C:\\jre8\\bin\\client\\jvm.dll");
+        platform.addFile("C:\\jre8\\release", release("1.8.0_401"));
+        platform.addFile("/opt/jre8/lib/" + kArch + "/server/libjvm.so");
+        platform.addFile("/opt/jre8/release", release("1.8.0_401"));
+        if (c.value != nullptr) platform.setEnvironmentVariable("JAVA_HOME", c.value);
+        JavaHomeProbe probe(platform);
+        JavaHomeVariableSource source(platform, probe);
+        JVMRecordList list;
+        source.addCandidates(list);
+        EXPECT_EQ(describe(list), c.expected) << (c.value ? c.value : "(unset)");
+    }
+}
+
+// ---- The JVM root ------------------------------------------------------------------
+
+TEST(JvmRootSourceTest, EveryLayoutUnderTheRoot) {
+    FakePlatform platform;
+    platform.setOperatingSystem(OS::Posix);
+    const std::string root = "/usr/lib/jvm";
+    platform.addFile(root + "/java-17-openjdk/release", release("17.0.15"));
+    platform.addFile(root + "/java-17-openjdk/lib/server/libjvm.so");
+    platform.addFile(root + "/java-17-openjdk/bin/javac");
+    platform.addFile(root + "/jdk1.8.0_401/release", release("1.8.0_401"));
+    platform.addFile(root + "/jdk1.8.0_401/jre/lib/" + kArch + "/server/libjvm.so");
+    platform.addFile(root + "/jdk1.8.0_401/bin/javac");
+    platform.addFile(root + "/jre1.8.0_401/release", release("1.8.0_401"));
+    platform.addFile(root + "/jre1.8.0_401/lib/" + kArch + "/server/libjvm.so");
+    platform.addFile(root + "/a-file", "not a folder");
+    platform.addFolder(root + "/no-release");
+
+    JavaHomeProbe probe(platform);
+    JvmRootSource source(platform, probe);
+    EXPECT_EQ(source.description(), "folder /usr/lib/jvm");
+    JVMRecordList list;
+    source.addCandidates(list);
+    EXPECT_EQ(describe(list), (std::vector<std::string>{
+                                  root + "/java-17-openjdk sdk 17.0.15 " + root + "/java-17-openjdk/lib/",
+                                  root + "/jdk1.8.0_401 sdk 1.8.0_401 " + root + "/jdk1.8.0_401/jre/lib/" + kArch + "/",
+                                  root + "/jre1.8.0_401 jre 1.8.0_401 " + root + "/jre1.8.0_401/lib/" + kArch + "/",
+                              }));
+}
+
+TEST(JvmRootSourceTest, RootFromTheEnvironment) {
+    FakePlatform platform;
+    platform.setOperatingSystem(OS::Posix);
+    platform.addFile("/opt/runtimes/jre/release", release("11"));
+    platform.addFile("/usr/lib/jvm/jdk/release", release("17"));
+    platform.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/opt/runtimes/");
+    JavaHomeProbe probe(platform);
+    JvmRootSource source(platform, probe);
+    JVMRecordList list;
+    source.addCandidates(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_javaHomePath, "/opt/runtimes/jre");
+    EXPECT_EQ(list[0].m_source, "folder /opt/runtimes");
+}
+
+// ---- Selection among the sources ---------------------------------------------------
+
+class SourcesSelectionTest : public ::testing::Test {
+protected:
+    // A Java 8 JRE under the JavaSoft key of Java 8 and earlier.
+    void legacyJre8() {
+        m_platform.setRegistryString(std::string(WindowsRegistry::kJreKey) + "\\1.8.0_401", "JavaHome", "C:\\jre8");
+        m_platform.addFile("C:\\jre8\\bin\\client\\jvm.dll");
+        m_platform.addFile("C:\\jre8\\release", release("1.8.0_401"));
+    }
+    // A JDK 17 under the JavaSoft key of Java 9 and later.
+    void jdk17() {
+        modernHome(m_platform, "C:\\jdk-17", "17.0.9", true);
+        m_platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk-17");
+    }
+
+    const JVMRecord& locate() { return JVMLocator(m_settings, m_platform).locateMostAppropriateJVM(); }
+    std::string failureOfLocate() {
+        return m_reporter.exitDetailOf([&] { locate(); });
+    }
+
+    FakePlatform m_platform;
+    DetailReporter m_reporter{m_platform};
+    SelectionSettings m_settings;
+};
+
+TEST_F(SourcesSelectionTest, OnlyAJavaSoftKeyOfToday) {
+    jdk17();
+    const JVMRecord& chosen = locate();
+    EXPECT_EQ(chosen.m_jvmPath, "C:\\jdk-17\\bin\\server\\jvm.dll");
+    EXPECT_EQ(chosen.m_javaHomePath, "C:\\jdk-17");
+    EXPECT_EQ(chosen.m_version, "17.0.9");
+    EXPECT_EQ(chosen.m_comparableVersion, "017.000.009.000.B1.D1.");
+}
+
+TEST_F(SourcesSelectionTest, OnlyAVendorKey) {
+    const std::string home = "C:\\Program Files\\Eclipse Adoptium\\jre-17.0.9.9-hotspot";
+    modernHome(m_platform, home, "17.0.9", false);
+    m_platform.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JRE\\17.0.9.9\\hotspot\\MSI", "Path", home + "\\");
+    EXPECT_EQ(locate().m_jvmPath, home + "\\bin\\server\\jvm.dll");
+}
+
+TEST_F(SourcesSelectionTest, OnlyJavaHome) {
+    modernHome(m_platform, "D:\\Tools\\jdk", "21.0.1", true);
+    m_platform.setEnvironmentVariable("JAVA_HOME", "D:\\Tools\\jdk");
+    EXPECT_EQ(locate().m_jvmPath, "D:\\Tools\\jdk\\bin\\server\\jvm.dll");
+}
+
+TEST_F(SourcesSelectionTest, TheJavaSoftRecordsOfOldWinUnlessAllRankTogether) {
+    legacyJre8();
+    jdk17();
+    EXPECT_EQ(locate().m_jvmPath, "C:\\jre8\\bin\\client\\jvm.dll");
+    m_settings.m_rankAllSources = true;
+    EXPECT_EQ(locate().m_jvmPath, "C:\\jdk-17\\bin\\server\\jvm.dll");
+    // All together, the wishes and the version decide as ever; at an equal
+    // key the JavaSoft record of old, being first, wins.
+    m_settings.m_maxJavaVersion = "1.8.0_999";
+    m_platform.setEnvironmentVariable("JAVA_HOME", "C:\\jre8");
+    const JVMRecord& chosen = locate();
+    EXPECT_EQ(chosen.m_jvmPath, "C:\\jre8\\bin\\client\\jvm.dll");
+    EXPECT_EQ(chosen.m_source, "registry HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment");
+}
+
+TEST_F(SourcesSelectionTest, SourcesOfTodayWhenNoOldRecordIsAcceptable) {
+    legacyJre8();
+    jdk17();
+    m_settings.m_minJavaVersion = "11";
+    EXPECT_EQ(locate().m_jvmPath, "C:\\jdk-17\\bin\\server\\jvm.dll");
+    // They are held to the same wishes.
+    m_settings.m_customJavaBundle = "require_jre";
+    EXPECT_EQ(failureOfLocate(), "No acceptable JVMs were found.");
+    m_settings.m_customJavaBundle = "bogus";
+    EXPECT_EQ(failureOfLocate(), "Desired Java bundle settings are not correct.");
+}
+
+// Counts what selection asks of the registry and the environment.
+class Asked : public PlatformWrapper {
+public:
+    using PlatformWrapper::PlatformWrapper;
+    std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override {
+        m_keys.push_back(path);
+        return PlatformWrapper::openLocalMachineKey(path, view);
+    }
+    std::optional<std::string> environmentVariable(const std::string& name) override {
+        m_variables.push_back(name);
+        return PlatformWrapper::environmentVariable(name);
+    }
+    std::vector<std::string> m_keys;
+    std::vector<std::string> m_variables;
+};
+
+TEST_F(SourcesSelectionTest, SourcesOfTodayAreNotReadWhileTheOldRecordsSuffice) {
+    legacyJre8();
+    jdk17();
+    Asked asked(m_platform);
+    EXPECT_EQ(JVMLocator(m_settings, asked).locateMostAppropriateJVM().m_jvmPath, "C:\\jre8\\bin\\client\\jvm.dll");
+    for (const std::string& key : asked.m_keys) EXPECT_EQ(0u, key.rfind("SOFTWARE\\JavaSoft\\Java ", 0)) << key;
+    EXPECT_EQ(asked.m_variables, std::vector<std::string>{"CASHVIGIL_LAUNCHER_REPORT"});
+}
+
+TEST_F(SourcesSelectionTest, OneHomeUnderSeveralKeysIsOneCandidate) {
+    jdk17();
+    m_platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17.0.9", "JavaHome", "c:\\JDK-17\\");
+    m_platform.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Path", "C:\\jdk-17");
+    JVMLocator locator(m_settings, m_platform);
+    JVMRecordList list;
+    locator.locateJVMsOfToday(list);
+    EXPECT_EQ(describe(list), std::vector<std::string>{"C:\\jdk-17 sdk 17.0.9 C:\\jdk-17\\bin\\"});
+}
+
+TEST_F(SourcesSelectionTest, NothingAnywhere) {
+    m_platform.setEnvironmentVariable("JAVA_HOME", "C:\\missing");
+    EXPECT_EQ(failureOfLocate(), "No acceptable JVMs were found.");
+}
+
+TEST_F(SourcesSelectionTest, PosixJre8UnderTheRootAndAsConfiguredHome) {
+    m_platform.setOperatingSystem(OS::Posix);
+    const std::string jre = "/usr/lib/jvm/jre1.8.0_401";
+    m_platform.addFile(jre + "/release", release("1.8.0_401"));
+    m_platform.addFile(jre + "/lib/" + kArch + "/server/libjvm.so");
+    const JVMRecord& found = locate();
+    EXPECT_EQ(found.m_jvmPath, jre + "/lib/" + kArch + "/server/libjvm.so");
+    EXPECT_EQ(found.m_javaBundle, "jre");
+    EXPECT_EQ(found.m_comparableVersion, "001.008.000.401.B2.D1.");
+
+    m_settings.m_customJavaHomePath = jre;
+    EXPECT_EQ(locate().m_jvmPath, jre + "/lib/" + kArch + "/server/libjvm.so");
+    m_settings.m_customJavaHomePath = "/opt/empty";
+    m_platform.addFolder("/opt/empty");
+    EXPECT_EQ(failureOfLocate(), "A JVM could not be found for Java home: /opt/empty");
+}
+
+// Each home's release file is read once per start, however many sources
+// name the home and however many steps look at it.
+TEST_F(SourcesSelectionTest, EachReleaseFileIsReadOncePerStart) {
+    m_platform.setOperatingSystem(OS::Posix);
+    for (const std::string name : {"a", "b", "c"}) {
+        m_platform.addFile("/usr/lib/jvm/" + name + "/release", release("11.0." + std::to_string(name[0])));
+        m_platform.addFile("/usr/lib/jvm/" + name + "/lib/server/libjvm.so");
+    }
+    m_platform.setEnvironmentVariable("JAVA_HOME", "/usr/lib/jvm/b");
+    m_settings.m_minJavaVersion = "17";  // so that JAVA_HOME is consulted too
+    OpenCounter counter(m_platform);
+    m_reporter.exitDetailOf([&] { JVMLocator(m_settings, counter).locateMostAppropriateJVM(); });
+    EXPECT_EQ(counter.m_opens, (std::map<std::string, int>{{"/usr/lib/jvm/a/release", 1},
+                                                           {"/usr/lib/jvm/b/release", 1},
+                                                           {"/usr/lib/jvm/c/release", 1}}));
+}
+
+TEST_F(SourcesSelectionTest, PosixJavaHomeAfterTheRoot) {
+    m_platform.setOperatingSystem(OS::Posix);
+    m_platform.addFile("/opt/jdk-21/release", release("21.0.1"));
+    m_platform.addFile("/opt/jdk-21/lib/server/libjvm.so");
+    m_platform.addFile("/opt/jdk-21/bin/javac");
+    m_platform.setEnvironmentVariable("JAVA_HOME", "/opt/jdk-21");
+    EXPECT_EQ(locate().m_jvmPath, "/opt/jdk-21/lib/server/libjvm.so");
+    // A runtime under the root comes first.
+    m_platform.addFile("/usr/lib/jvm/java-17/release", release("17.0.15"));
+    m_platform.addFile("/usr/lib/jvm/java-17/lib/server/libjvm.so");
+    EXPECT_EQ(locate().m_jvmPath, "/usr/lib/jvm/java-17/lib/server/libjvm.so");
+}
+
+}  // namespace
+}  // namespace launcher
