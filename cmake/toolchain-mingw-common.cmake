@@ -21,6 +21,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Nothing of the SDK or the benchmarks is built for Windows here.
-set(CASHVIGIL_BUILD_SDK OFF CACHE BOOL "" FORCE)
+# The benchmarks are measured on the native build only.
 set(CASHVIGIL_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)

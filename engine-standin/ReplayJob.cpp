@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -35,7 +36,11 @@ void Trace(const std::string& text)
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
     localtime_r(&seconds, &local);
+#endif
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<int>(millis));
@@ -46,7 +51,9 @@ void Trace(const std::string& text)
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::ifstream file(path);
+    // The path is UTF-8 (from the record's text): opened as such also on
+    // Windows, where a narrow path would be read in the ANSI code page.
+    std::ifstream file(std::filesystem::u8path(path));
     if (!file) {
         return false;
     }

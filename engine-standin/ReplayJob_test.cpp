@@ -3,19 +3,18 @@
 #include "BufferedNotifier.h"
 #include "ConfigurationStorage.h"
 #include "StandinApplication.h"
+#include "TemporaryFile.h"
+#include "TestSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -76,27 +75,12 @@ public:
     WaitableJournal journal;
 };
 
-struct TempFile {
-    explicit TempFile(const std::string& content)
-    {
-        char pattern[] = "/tmp/cashvigil-replay-XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        path = pattern;
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
-        std::ofstream(path) << content;
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
 // The stand-in over a real storage, told of changes by the test itself.
 class ReplayJobTest : public ::testing::Test {
 protected:
     ReplayJobTest()
     {
-        setenv("ORVANE_STANDIN_REPLAY_MS", "5", 1);
+        sdktesting::SetEnvironment("ORVANE_STANDIN_REPLAY_MS", "5");
         storage.AddListener(&listener);
     }
 
@@ -133,10 +117,10 @@ protected:
 
 TEST_F(ReplayJobTest, SendsTheLinesAndFiresTheMonitorOnCancelEvents)
 {
-    const TempFile receipt(u8"Чек 1\nSaleCancelEvent Молоко\nИтого\n");
+    const sdktesting::TemporaryFile receipt("cashvigil-replay-", u8"Чек 1\nSaleCancelEvent Молоко\nИтого\n");
     Camera camera;
     Monitor monitor;
-    Store("desk", camera, monitor, receipt.path, true);
+    Store("desk", camera, monitor, receipt.Path(), true);
     ASSERT_TRUE(camera.journal.WaitForLines(3, 10s));
     ASSERT_TRUE(listener.journal.WaitForLines(1, 10s));
     standin.reset();  // joins the replay
@@ -153,14 +137,14 @@ TEST_F(ReplayJobTest, SendsTheLinesAndFiresTheMonitorOnCancelEvents)
 
 TEST_F(ReplayJobTest, OnlyAnEnabledRecordWithAReadableFileReplays)
 {
-    const TempFile receipt("one\ntwo\n");
+    const sdktesting::TemporaryFile receipt("cashvigil-replay-", "one\ntwo\n");
     Camera disabled;
     Camera missing;
     Camera replayed;
     Monitor monitor;
-    Store("disabled", disabled, monitor, receipt.path, false);
-    Store("missing", missing, monitor, receipt.path + ".absent", true);
-    Store("replayed", replayed, monitor, receipt.path, true);
+    Store("disabled", disabled, monitor, receipt.Path(), false);
+    Store("missing", missing, monitor, receipt.Path() + ".absent", true);
+    Store("replayed", replayed, monitor, receipt.Path(), true);
     ASSERT_TRUE(replayed.journal.WaitForLines(2, 10s));
     standin.reset();
     EXPECT_TRUE(disabled.journal.Lines().empty());
@@ -173,12 +157,12 @@ TEST_F(ReplayJobTest, ARecordArrivingDisabledStopsTheReplayAtOnce)
     for (int i = 0; i < 1000; ++i) {
         lines += "line\n";
     }
-    const TempFile receipt(lines);
+    const sdktesting::TemporaryFile receipt("cashvigil-replay-", lines);
     Camera camera;
     Monitor monitor;
-    Store("desk", camera, monitor, receipt.path, true);
+    Store("desk", camera, monitor, receipt.Path(), true);
     ASSERT_TRUE(camera.journal.WaitForLines(2, 10s));
-    Store("desk", camera, monitor, receipt.path, false);  // returns once the replay has ended
+    Store("desk", camera, monitor, receipt.Path(), false);  // returns once the replay has ended
     const std::size_t sent = camera.journal.Lines().size();
     standin.reset();
     EXPECT_LT(sent, 1000u);

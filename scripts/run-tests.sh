@@ -6,7 +6,9 @@
 #   3. build-tsan/   the SDK's tests under ThreadSanitizer
 #   4. build-fuzz/   the libFuzzer targets, each for a bounded time (clang,
 #                    AddressSanitizer + UndefinedBehaviorSanitizer)
-#   5. build-win32/  the Windows launcher and its tests, under Wine
+#   5. build-win32/, build-win64/  the Windows launcher and SDK (both widths,
+#                    ACE and ICU cross-built once into ~/.cache/cashvigil),
+#                    their tests under Wine
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --windows
@@ -37,7 +39,7 @@ step "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
 scripts/run-fuzzers.sh "${CASHVIGIL_FUZZ_SECONDS:-30}"
 
 if [ -x scripts/test-windows.sh ]; then
-  step "Windows launcher under Wine (build-win32/)"
+  step "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
   scripts/test-windows.sh
 fi
 

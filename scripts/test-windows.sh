@@ -1,18 +1,28 @@
 #!/bin/sh
-# Builds the Windows launcher and runs the Windows tests under Wine:
-#   build-win32/  launcher.exe for 32-bit x86 (mingw-w64 i686), checked to be a
-#                 PE32 windowed program that imports only Windows' own DLLs;
-#                 the tests are built too (they cannot run under 64-bit Wine),
-#                 which keeps the code width-clean;
-#   build-win64/  launcher.exe for x86-64, the second product program, checked
-#                 the same way (PE32+), and the tests (the Windows backend's and
-#                 the core's), run under 64-bit Wine in a private prefix
-#                 (build-win64/wineprefix), with Xvfb as display; the
-#                 launcher.exe they run is the 64-bit product program.
+# Builds the Windows launcher and cashvigil_sdk.dll and runs the Windows tests
+# under Wine:
+#   build-win32/  the product for 32-bit x86 (mingw-w64 i686): launcher.exe,
+#                 checked to be a PE32 windowed program that imports only
+#                 Windows' own DLLs; cashvigil_sdk.dll and the stand-in
+#                 orvane_sdk.dll, checked to be PE32 DLLs that import only
+#                 Windows' own DLLs (and the engine's) and export exactly the
+#                 library's face; the tests are built too (they cannot run
+#                 under 64-bit Wine), which keeps the code width-clean;
+#   build-win64/  the same for x86-64: launcher.exe, the second product
+#                 program, and the SDK's DLLs, checked the same way (PE32+),
+#                 and the tests (the launcher's Windows backend and core, the
+#                 SDK's unit and integration tests over the real DLLs, the
+#                 sample host, the install test), run under 64-bit Wine in a
+#                 private prefix (build-win64/wineprefix), with Xvfb as
+#                 display; the launcher.exe they run is the 64-bit product
+#                 program.
+# ACE and ICU for both widths come from scripts/build-mingw-deps.sh, which the
+# configure step calls (built once into a cache outside the build trees).
 # Installs nothing: scripts/install-deps.sh --windows does (run-tests.sh runs
 # it first). Every step has a time limit; the wine server and Xvfb are shut
 # down at the end, on failure too.
-#   CASHVIGIL_JOBS  parallel build jobs (default: the number of processors)
+#   CASHVIGIL_JOBS        parallel build jobs (default: the number of processors)
+#   CASHVIGIL_DEPS_CACHE  the cache of ACE and ICU (default ~/.cache/cashvigil)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -28,9 +38,10 @@ wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || fail "wineserver not found"
 
-# ---- 1. The product: 32-bit launcher.exe ------------------------------------
-step "Windows launcher, 32-bit (build-win32/)"
-timeout 600 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+# ---- 1. The product: 32-bit launcher.exe and cashvigil_sdk.dll --------------
+step "Windows launcher and SDK, 32-bit (build-win32/)"
+# The first configure of a machine builds ACE and ICU (minutes).
+timeout 1800 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
@@ -62,6 +73,16 @@ else
   echo "launcher.exe not built: the core's entry point is not there yet"
 fi
 
+# The SDK's DLLs, both widths: PE kind, imports, exports (sdk/api/check_dll.sh).
+check_sdk_dlls() {
+  # check_sdk_dlls <build folder> <objdump>
+  sh sdk/api/check_dll.sh "$2" "$1/bin/cashvigil_sdk.dll" "$1/bin/orvane_sdk.dll" \
+    || fail "$1: the SDK's DLLs are not what hosts expect"
+  echo "$1/bin/cashvigil_sdk.dll: $(wc -c <"$1/bin/cashvigil_sdk.dll") bytes"
+}
+step "cashvigil_sdk.dll, 32-bit: headers, imports, exports"
+check_sdk_dlls build-win32 i686-w64-mingw32-objdump
+
 # ---- 2. The tests, built for x86-64 and run under 64-bit Wine ---------------
 step "Windows tests under Wine (build-win64/)"
 export WINEPREFIX="$root/build-win64/wineprefix"
@@ -79,11 +100,14 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-timeout 600 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+# The first configure of a machine builds ACE and ICU for x86-64 (minutes).
+timeout 1800 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
 timeout 1800 cmake --build build-win64 -j "$jobs"
 check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
+step "cashvigil_sdk.dll, 64-bit: headers, imports, exports"
+check_sdk_dlls build-win64 x86_64-w64-mingw32-objdump
 
 # A display for the tests that show and press the error box. Without one the
 # box returns at once and those tests check only that.

@@ -7,14 +7,17 @@
 //   the record back -> the engine drives the channel's outputs -> the
 //   subscribed cameras (and the listeners) print what they get.
 //
-// The engine here is the stand-in liborvane_sdk, whose replay job sends the
-// lines of a receipt file (the channel's POS source) to the channel.
+// The engine here is the stand-in liborvane_sdk (orvane_sdk.dll), whose replay
+// job sends the lines of a receipt file (the channel's POS source) to the
+// channel. The host's texts are in its own code page (UTF-8 on Debian, the
+// ANSI code page on Windows: there Cyrillic names need code page 1251).
 //   sdk_host <folder with desk1.txt and desk2.txt>
 #include "cashvigil_sdk.h"
 
 #include "Console.h"
 #include "ConsoleCamera.h"
 #include "ConsoleListener.h"
+#include "HostText.h"
 #include "Windows1251.h"
 
 #include <chrono>
@@ -35,6 +38,19 @@ std::size_t CountLines(const std::string& path)
     return lines;
 }
 
+// Sets an environment variable unless it is set already.
+void SetDefaultEnvironment(const char* name, const char* value)
+{
+    if (std::getenv(name) != nullptr) {
+        return;
+    }
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,7 +59,7 @@ int main(int argc, char** argv)
     const std::string desk1 = folder + "/desk1.txt";
     const std::string desk2 = folder + "/desk2.txt";
     // The stand-in engine prints what it reads and does when this is set.
-    setenv("ORVANE_STANDIN_TRACE", "1", 0);
+    SetDefaultEnvironment("ORVANE_STANDIN_TRACE", "1");
 
     Console console;
     const auto host = [&console](const std::string& text) { console.Print("host    ", text); };
@@ -66,11 +82,25 @@ int main(int argc, char** argv)
         }
     }
 
-    // Channel names are the host's narrow text: UTF-8 on Debian.
-    PosChannel* const first = app->GetChannel(u8"Касса 1");
-    PosChannel* const second = app->GetChannel(u8"Касса 2");
-    host("GetChannel(\"" + first->GetName() + "\"), GetChannel(\"" + second->GetName() +
+    // Channel names are the host's narrow text: UTF-8 on Debian, the ANSI
+    // code page on Windows; they come back from GetName byte for byte.
+    const std::string name1 = HostText::FromUtf8(u8"Касса 1");
+    const std::string name2 = HostText::FromUtf8(u8"Касса 2");
+    if (name1.empty() || name2.empty()) {
+        host("this system's code page cannot hold the Cyrillic channel names (on Windows: use code page 1251)");
+        return EXIT_FAILURE;
+    }
+    PosChannel* const first = app->GetChannel(name1);
+    PosChannel* const second = app->GetChannel(name2);
+    const bool namesKept = first->GetName() == name1 && second->GetName() == name2;
+    const std::string shown1 = HostText::ToUtf8(first->GetName());
+    const std::string shown2 = HostText::ToUtf8(second->GetName());
+    host("GetChannel(\"" + shown1 + "\"), GetChannel(\"" + shown2 +
          "\"): two entries in the display record; no channel record yet");
+    if (name1 != u8"Касса 1") {
+        host("    the names went in as the host's code page bytes and came back byte for byte: " +
+             std::string(namesKept ? "yes" : "NO"));
+    }
 
     ConsoleCamera camera1(console, u8"camera 1");
     ConsoleCamera camera2(console, u8"camera 2");
@@ -78,8 +108,7 @@ int main(int argc, char** argv)
     SubscribeVidarraCamera(&camera1, first);
     SubscribeVidarraCamera(&camera2, second);
     app->AddListener(&listener);
-    host("subscribed camera 1 to \"" + first->GetName() + "\", camera 2 to \"" + second->GetName() +
-         "\"; added a listener");
+    host("subscribed camera 1 to \"" + shown1 + "\", camera 2 to \"" + shown2 + "\"; added a listener");
 
     PosLogSettings log;
     log.dbServer = "db.example";
@@ -118,5 +147,5 @@ int main(int argc, char** argv)
     host("done; the cameras and the listener are the host's and were not touched by the deletion");
     // (A host that is ending anyway may call ShutdownPosApplication instead:
     // it ends the process at once with exit code 0 and runs nothing else.)
-    return all ? EXIT_SUCCESS : EXIT_FAILURE;
+    return all && namesKept ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -11,7 +11,7 @@
 #include "Gate.h"
 #include "RecordingCamera.h"
 #include "RecordingEngine.h"
-#include "ResidentMemory.h"
+#include "TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ public:
 void PrintResident(int cycle)
 {
     std::cout << "soak: after " << std::setw(6) << cycle << " cycles, resident memory " << std::setw(8)
-              << sdkplatform::ResidentBytes() / 1024 << " KiB" << std::endl;
+              << sdktesting::ResidentBytes() / 1024 << " KiB" << std::endl;
 }
 
 TEST(ApplicationSoak, LivesEndedWithPendingChangesAnArmedTimerAndASlowEngine)

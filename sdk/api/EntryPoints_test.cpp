@@ -4,20 +4,14 @@
 
 #include "ApplicationFixture.h"
 #include "RecordingCamera.h"
+#include "TestSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -106,50 +100,17 @@ TEST_F(SubscriptionTest, NullCameraOrChannelIsRefusedAtTheCall)
     EXPECT_THAT(journal.Entries(), IsEmpty());
 }
 
-// Runs the probe program and returns its exit status and what it wrote.
-struct ProbeRun {
-    int status = -1;
-    std::string output;
-};
-
-ProbeRun RunProbe(const std::string& mode)
-{
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string program = CASHVIGIL_SHUTDOWN_PROBE;
-    std::vector<char*> argv = {program.data(), const_cast<char*>(mode.c_str()), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    ProbeRun run;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        run.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    if (spawned == 0) {
-        waitpid(child, &run.status, 0);
-    }
-    return run;
-}
-
 TEST(ShutdownPosApplicationTest, EndsTheProcessWithZeroAndRunsNothingElse)
 {
     // "live": an application with channels, a camera and its worker thread;
     // "null": no application at all. Either way the probe must end with 0
     // and neither its atexit handler nor its static destructor may show.
+    const std::string probe = sdktesting::BesideThisProgram(CASHVIGIL_SHUTDOWN_PROBE);
     for (const std::string mode : {"live", "null"}) {
-        const ProbeRun run = RunProbe(mode);
-        ASSERT_TRUE(WIFEXITED(run.status)) << mode << " status " << run.status;
-        EXPECT_EQ(0, WEXITSTATUS(run.status)) << mode;
+        const sdktesting::ProgramRun run = sdktesting::RunProgram(probe, mode);
+        ASSERT_TRUE(run.started) << probe;
+        ASSERT_TRUE(run.exited) << mode;
+        EXPECT_EQ(0, run.exitCode) << mode;
         EXPECT_EQ("shutting down\n", run.output) << mode;
     }
 }

@@ -1,22 +1,25 @@
 // Plays a video host through cashvigil_sdk.h only, over the real shared
-// libraries: libcashvigil_sdk.so and the stand-in liborvane_sdk.so, whose
-// replay job sends a receipt file to the channel's camera.
+// libraries: libcashvigil_sdk.so (cashvigil_sdk.dll) and the stand-in
+// liborvane_sdk.so (orvane_sdk.dll), whose replay job sends a receipt file to
+// the channel's camera. The host's texts are in its own narrow code page: UTF-8
+// on Debian; on Windows the ANSI code page, which the Windows test run sets to
+// 1251 (Wine takes it from LC_ALL=ru_RU.UTF-8), so that "Касса 1" goes in
+// and comes back as Windows-1251 bytes.
 #include "cashvigil_sdk.h"
 
 #include "RecordingCamera.h"
 #include "RecordingListener.h"
+#include "TemporaryFile.h"
+#include "TestSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -26,21 +29,6 @@ namespace {
 
 // The Windows-1251 bytes of "АТОЛ2", as GetPosKinds lists it.
 const std::string kAtol2 = "\xC0\xD2\xCE\xCB" "2";
-
-struct TempFile {
-    explicit TempFile(const std::string& content)
-    {
-        char pattern[] = "/tmp/cashvigil-receipt-XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        path = pattern;
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
-        std::ofstream(path) << content;
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
 
 std::vector<std::string> Matching(const std::vector<std::string>& entries, const std::string& prefix)
 {
@@ -53,12 +41,13 @@ std::vector<std::string> Matching(const std::vector<std::string>& entries, const
 class HostIntegrationTest : public ::testing::TestWithParam<short> {
 protected:
     // Lines every 20 ms keep the test short.
-    HostIntegrationTest() { setenv("ORVANE_STANDIN_REPLAY_MS", "20", 1); }
+    HostIntegrationTest() { sdktesting::SetEnvironment("ORVANE_STANDIN_REPLAY_MS", "20"); }
 };
 
 TEST_P(HostIntegrationTest, AChangeTravelsFromTheHostToItsCamera)
 {
-    const TempFile receipt(u8"Чек 41\nМолоко 1 x 89.90\nSaleCancelEvent Молоко\nИтого 0.00\n");
+    const sdktesting::TemporaryFile receipt("cashvigil-receipt-",
+                                            u8"Чек 41\nМолоко 1 x 89.90\nSaleCancelEvent Молоко\nИтого 0.00\n");
     CallJournal journal;
     RecordingCamera camera(journal, "cam");
     RecordingListener listener(journal, "listener");
@@ -69,9 +58,11 @@ TEST_P(HostIntegrationTest, AChangeTravelsFromTheHostToItsCamera)
     EXPECT_EQ("G2", kinds.front());
     EXPECT_EQ(kAtol2, *std::next(kinds.begin(), 6));
 
-    PosChannel* const channel = app->GetChannel(u8"Касса 1");
-    EXPECT_EQ(u8"Касса 1", channel->GetName());
-    EXPECT_EQ(channel, app->GetChannel(u8"Касса 1"));
+    const std::string desk = sdktesting::ToHostNarrow(u8"Касса 1");
+    ASSERT_FALSE(desk.empty()) << "the host's code page cannot hold Cyrillic";
+    PosChannel* const channel = app->GetChannel(desk);
+    EXPECT_EQ(desk, channel->GetName());  // byte for byte
+    EXPECT_EQ(channel, app->GetChannel(desk));
     app->AddListener(&listener);
     SubscribeVidarraCamera(&camera, channel);
 
@@ -82,7 +73,7 @@ TEST_P(HostIntegrationTest, AChangeTravelsFromTheHostToItsCamera)
     EXPECT_TRUE(app->IsDbConnected());  // the stand-in has read the log record by now
 
     channel->SetPosKind(kAtol2);
-    channel->SetPosSource(receipt.path);
+    channel->SetPosSource(receipt.Path());
     channel->SetEnabled(true);
     // About a second for the batch, then four lines 20 ms apart.
     ASSERT_TRUE(journal.WaitUntil(
@@ -122,7 +113,7 @@ TEST_P(HostIntegrationTest, DeletingTheApplicationMidReplayEndsTheEngineFirst)
     for (int i = 0; i < 500; ++i) {
         lines += "line " + std::to_string(i) + " SaleCancelEvent\n";
     }
-    const TempFile receipt(lines);
+    const sdktesting::TemporaryFile receipt("cashvigil-receipt-", lines);
     CallJournal journal;
     auto camera = std::make_unique<RecordingCamera>(journal, "cam");
     RecordingListener listener(journal, "listener");
@@ -131,7 +122,7 @@ TEST_P(HostIntegrationTest, DeletingTheApplicationMidReplayEndsTheEngineFirst)
     PosChannel* const channel = app->GetChannel("busy");
     SubscribeVidarraCamera(camera.get(), channel);
     app->AddListener(&listener);
-    channel->SetPosSource(receipt.path);
+    channel->SetPosSource(receipt.Path());
     channel->SetEnabled(true);
     ASSERT_TRUE(journal.WaitUntil(
         [](const std::vector<std::string>& entries) { return Matching(entries, "cam:text:").size() >= 3; }, 10s));
@@ -141,6 +132,20 @@ TEST_P(HostIntegrationTest, DeletingTheApplicationMidReplayEndsTheEngineFirst)
     camera.reset();
     EXPECT_LT(seen, 4u * 500u);  // the replay was cut short
     EXPECT_EQ(seen, journal.Entries().size());
+}
+
+// The Windows run asks for a code page (CASHVIGIL_EXPECT_ANSI_CODE_PAGE) and
+// must get it: Wine falls back to another one when the locale is missing.
+TEST(HostCodePageTest, IsTheOneTheRunAskedFor)
+{
+    const char* const expected = std::getenv("CASHVIGIL_EXPECT_ANSI_CODE_PAGE");
+    if (expected == nullptr) {
+        GTEST_SKIP() << "no code page asked for";
+    }
+    EXPECT_EQ(std::strtoul(expected, nullptr, 10), sdktesting::AnsiCodePage());
+    if (sdktesting::AnsiCodePage() == 1251) {
+        EXPECT_EQ("\xCA\xE0\xF1\xF1\xE0 1", sdktesting::ToHostNarrow(u8"Касса 1"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherArgument, HostIntegrationTest, ::testing::Values(short{0}, short{1}));

@@ -1,11 +1,11 @@
 // Helper program of EntryPoints_test: calls ShutdownPosApplication with
 // things around that would show if anything ran after it: an atexit handler
-// and a static object's destructor. It writes with write(2), unbuffered.
+// and a static object's destructor. Every line is flushed at once, so that
+// only what ran shows, whatever the ending does to buffers.
 //   shutdown_probe live|null
 #include "cashvigil_sdk.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,8 +13,8 @@ namespace {
 
 void Say(const char* text)
 {
-    const ssize_t written = ::write(STDOUT_FILENO, text, std::strlen(text));
-    static_cast<void>(written);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
 struct StaticWitness {

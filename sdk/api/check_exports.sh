@@ -1,11 +1,28 @@
 #!/bin/sh
-# Fails unless the library's dynamic symbol table defines exactly the exports
-# of cashvigil_sdk.h: the four functions and the members of PosApplication
-# (plus the type information of the host's interfaces).
-#   check_exports.sh <path of libcashvigil_sdk.so>
+# Fails unless the library exports exactly the face of cashvigil_sdk.h: the
+# four functions and the members of PosApplication, plus the vtables and type
+# information of the host's interfaces, and nothing else.
+#   check_exports.sh <path of libcashvigil_sdk.so>           (ELF: dynamic symbols)
+#   check_exports.sh --pe <objdump> <path of cashvigil_sdk.dll>  (PE: export table)
+# A Linux library exports the type information that it emits (PosApplication's
+# and PosChannel's); a Windows DLL exports the vtable and type information of
+# every class cashvigil_sdk.h marks for export, since a host's camera and
+# listener classes derive from the imported interfaces; type-information names
+# are no exports there.
 set -eu
-library=$1
-symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)
+if [ "$1" = "--pe" ]; then
+  objdump=$2
+  library=$3
+  # The names of the export table, demangled.
+  symbols=$("$objdump" -p "$library" \
+    | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' \
+    | c++filt | sort -u)
+  pe=1
+else
+  library=$1
+  symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)
+  pe=0
+fi
 printf '%s\n' "$symbols"
 
 allowed='^(CreatePosApplication\(short\)|ShutdownPosApplication\(PosApplication\*\)|SubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|UnSubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|PosApplication::.*|(vtable|typeinfo|typeinfo name) for (PosApplication|PosChannel|VidarraCamera|PosApplicationListener))$'
@@ -14,12 +31,28 @@ if [ -n "$unexpected" ]; then
   printf 'Exported but not part of cashvigil_sdk.h:\n%s\n' "$unexpected" >&2
   exit 1
 fi
-for required in 'CreatePosApplication(short)' 'ShutdownPosApplication(PosApplication*)' \
-                'SubscribeVidarraCamera(VidarraCamera*, PosChannel*)' \
-                'UnSubscribeVidarraCamera(VidarraCamera*, PosChannel*)' \
-                'PosApplication::~PosApplication()' 'vtable for PosApplication'; do
-  if ! printf '%s\n' "$symbols" | grep -Fxq "$required"; then
-    printf 'Missing export: %s\n' "$required" >&2
+required='CreatePosApplication(short)
+ShutdownPosApplication(PosApplication*)
+SubscribeVidarraCamera(VidarraCamera*, PosChannel*)
+UnSubscribeVidarraCamera(VidarraCamera*, PosChannel*)
+PosApplication::PosApplication()
+PosApplication::PosApplication(PosApplication const&)
+PosApplication::operator=(PosApplication const&)
+PosApplication::~PosApplication()
+vtable for PosApplication
+typeinfo for PosApplication
+typeinfo for PosChannel'
+if [ $pe -eq 1 ]; then
+  required="$required
+vtable for PosChannel
+vtable for VidarraCamera
+vtable for PosApplicationListener
+typeinfo for VidarraCamera
+typeinfo for PosApplicationListener"
+fi
+printf '%s\n' "$required" | while IFS= read -r name; do
+  if ! printf '%s\n' "$symbols" | grep -Fxq "$name"; then
+    printf 'Missing export: %s\n' "$name" >&2
     exit 1
   fi
 done

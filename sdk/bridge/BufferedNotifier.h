@@ -5,11 +5,21 @@
 
 #include "orvane_sdk.h"
 
+// ACE's timer queue templates (compiled in our translation units) trip GCC's
+// -Wnull-dereference when built for 32-bit Windows, on node pointers the
+// queue checks itself; the warning is silenced for ACE's lines only.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
 #include <ace/Activation_Queue.h>
 #include <ace/Task.h>
 #include <ace/Thread_Mutex.h>
 #include <ace/Time_Value.h>
 #include <ace/Timer_List.h>
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
 #include <unicode/unistr.h>
 
 #include <cstddef>

@@ -17,10 +17,13 @@
 #include <map>
 
 #if defined(_WIN32)
+// The engine DLL exports its two functions. Callers declare them plainly: a
+// call then goes through the import library's stub, which also lets a test
+// link an engine of its own in their place.
 #  if defined(ORVANE_SDK_BUILDING)
 #    define ORVANE_SDK_API __declspec(dllexport)
 #  else
-#    define ORVANE_SDK_API __declspec(dllimport)
+#    define ORVANE_SDK_API
 #  endif
 #  define ORVANE_SDK_TYPE
 #else
