@@ -41,8 +41,10 @@ wineserver=/usr/lib/wine/wineserver64
 # ---- 1. The product: 32-bit launcher.exe and cashvigil_sdk.dll --------------
 step "Windows launcher and SDK, 32-bit (build-win32/)"
 # The first configure of a machine builds ACE and ICU (minutes).
+# Both deliverables, named so that a build folder configured by an older
+# version of this script (which left the SDK out) builds them too.
 timeout 1800 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
 # check_exe <objdump> <exe> <magic> <format>: a windowed program of that
@@ -102,7 +104,7 @@ trap 'exit 143' TERM
 
 # The first configure of a machine builds ACE and ICU for x86-64 (minutes).
 timeout 1800 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
 timeout 1800 cmake --build build-win64 -j "$jobs"
 check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
