@@ -20,18 +20,18 @@ BufferedNotifier* RequireNotifier(BufferedNotifier* const notifier)
 }
 
 template <typename Record>
-void Store(ACE_Thread_Mutex& lock, std::map<icu::UnicodeString, Record>& records,
+void Store(RecordLock& lock, std::map<icu::UnicodeString, Record>& records,
            const icu::UnicodeString& identifier, const Record& record)
 {
-    ACE_Guard<ACE_Thread_Mutex> guard(lock);
+    ACE_Guard<RecordLock> guard(lock);
     records[identifier] = record;
 }
 
 template <typename Record>
-Record Read(ACE_Thread_Mutex& lock, const std::map<icu::UnicodeString, Record>& records,
+Record Read(RecordLock& lock, const std::map<icu::UnicodeString, Record>& records,
             const icu::UnicodeString& identifier)
 {
-    ACE_Guard<ACE_Thread_Mutex> guard(lock);
+    ACE_Guard<RecordLock> guard(lock);
     const auto found = records.find(identifier);
     if (found == records.end()) {
         throw Orvane::UnknownIdentifierException();
@@ -40,9 +40,9 @@ Record Read(ACE_Thread_Mutex& lock, const std::map<icu::UnicodeString, Record>& 
 }
 
 template <typename Record>
-std::list<icu::UnicodeString> Keys(ACE_Thread_Mutex& lock, const std::map<icu::UnicodeString, Record>& records)
+std::list<icu::UnicodeString> Keys(RecordLock& lock, const std::map<icu::UnicodeString, Record>& records)
 {
-    ACE_Guard<ACE_Thread_Mutex> guard(lock);
+    ACE_Guard<RecordLock> guard(lock);
     std::list<icu::UnicodeString> keys;
     for (const auto& entry : records) {
         keys.push_back(entry.first);
@@ -81,7 +81,7 @@ void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Orv
 
 void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
 {
-    ACE_Guard<ACE_Thread_Mutex> guard(m_recordLock);
+    ACE_Guard<RecordLock> guard(m_recordLock);
     m_channels.erase(identifier);
 }
 

@@ -7,8 +7,9 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include "RecordLock.h"
+
 #include <ace/Recursive_Thread_Mutex.h>
-#include <ace/Thread_Mutex.h>
 #include <unicode/unistr.h>
 
 #include <cstdint>
@@ -66,7 +67,7 @@ private:
     std::map<icu::UnicodeString, Orvane::ChannelConfiguration> m_channels;
     std::map<icu::UnicodeString, Orvane::LogConfiguration> m_logs;
     std::map<icu::UnicodeString, Orvane::UiConfiguration> m_uis;
-    ACE_Thread_Mutex m_recordLock;
+    RecordLock m_recordLock;
     BufferedNotifier* const m_notifier;  // not owned
     ACE_Recursive_Thread_Mutex m_listenerLock;  // recursive: listeners may call back
     std::list<PosApplicationListener*> m_listeners;  // not owned

@@ -1,0 +1,31 @@
+// The configuration storage's record lock: a mutex that a thread first tries
+// for a moment before it sleeps on it.
+#ifndef CASHVIGIL_RECORD_LOCK_H
+#define CASHVIGIL_RECORD_LOCK_H
+
+#include <ace/Thread_Mutex.h>
+
+// The lock is held only to copy one record in or out, well under a
+// microsecond, far shorter than the time a sleeping thread takes to be woken.
+// An engine that reads records in a loop takes it a million times a second,
+// so a host thread that slept on it whenever it found it held would wait tens
+// of microseconds for a lock that was free again after a fraction of one.
+// acquire() therefore tries a bounded number of times (some microseconds)
+// and only then blocks.
+//
+// Meets ACE_Guard's needs (acquire, tryacquire, release; 0 on success).
+class RecordLock {
+public:
+    RecordLock() = default;
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+    int acquire();
+    int tryacquire() { return m_mutex.tryacquire(); }
+    int release() { return m_mutex.release(); }
+
+private:
+    ACE_Thread_Mutex m_mutex;
+};
+
+#endif  // CASHVIGIL_RECORD_LOCK_H
