@@ -13,6 +13,8 @@
 //   the same units (the default converter here is UTF-8).
 #include "NarrowText.h"
 
+#include "DefaultConverterModel.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 
@@ -31,19 +33,6 @@ namespace {
 {
     std::fprintf(stderr, "narrow text: %s\n", what);
     std::abort();
-}
-
-bool ModelComesBack(const std::string& bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(nullptr, &status), ucnv_close);
-    std::vector<UChar> units(bytes.size() * 2 + 2);
-    const std::int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                                              bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
-    std::vector<char> back(static_cast<std::size_t>(length) * 4 + 4);
-    const std::int32_t backLength = ucnv_fromUChars(converter.get(), back.data(), static_cast<std::int32_t>(back.size()),
-                                                    units.data(), length, &status);
-    return U_SUCCESS(status) && std::string(back.data(), static_cast<std::size_t>(backLength)) == bytes;
 }
 
 bool WellFormed(const icu::UnicodeString& text)
@@ -69,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NarrowText::ToUnicode(back) != unicode) {
         Fail("converting back and again changed the text");
     }
-    if ((back == bytes) != ModelComesBack(bytes)) {
+    if ((back == bytes) != sdktesting::ComesBackUnchanged(bytes)) {
         Fail("the round trip differs from ICU's own");
     }
 

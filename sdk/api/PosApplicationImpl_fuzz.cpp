@@ -19,6 +19,8 @@
 #include "NarrowText.h"
 #include "RecordingEngine.h"
 
+#include "DefaultConverterModel.h"
+
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -39,19 +41,6 @@ namespace {
 {
     std::fprintf(stderr, "channel names: %s\n", what);
     std::abort();
-}
-
-bool ModelComesBack(const std::string& bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(nullptr, &status), ucnv_close);
-    std::vector<UChar> units(bytes.size() * 2 + 2);
-    const std::int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                                              bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
-    std::vector<char> back(static_cast<std::size_t>(length) * 4 + 4);
-    const std::int32_t backLength = ucnv_fromUChars(converter.get(), back.data(), static_cast<std::int32_t>(back.size()),
-                                                    units.data(), length, &status);
-    return U_SUCCESS(status) && std::string(back.data(), static_cast<std::size_t>(backLength)) == bytes;
 }
 
 }  // namespace
@@ -78,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 channel = app->GetChannel(text);
             } catch (const std::invalid_argument&) {
-                if (known != live.end() || ModelComesBack(text)) {
+                if (known != live.end() || sdktesting::ComesBackUnchanged(text)) {
                     Fail("a name that comes back was refused");
                 }
                 break;
@@ -89,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            if (!ModelComesBack(text)) {
+            if (!sdktesting::ComesBackUnchanged(text)) {
                 Fail("a name that does not come back was accepted");
             }
             if (channel == nullptr || channel->GetName() != text) {

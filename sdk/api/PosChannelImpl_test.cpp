@@ -3,6 +3,7 @@
 #include "ApplicationFixture.h"
 #include "CameraManipulatorImpl.h"
 #include "ConfigurationStorage.h"
+#include "DefaultConverterModel.h"
 #include "MonitorManipulatorImpl.h"
 #include "NarrowText.h"
 #include "RecordingCamera.h"
@@ -41,21 +42,6 @@ std::vector<std::string> Utf8(const std::list<icu::UnicodeString>& texts)
 // Windows-1251 bytes of two display names, as GetPosKinds hands them out.
 const std::string kAtol2 = "\xC0\xD2\xCE\xCB" "2";
 const std::string kMebius = "\xCC\xE5\xE1\xE8\xF3\xF1";
-
-// The test's own model of a name's round trip: ICU's C conversion with the
-// default converter, to UTF-16 and back.
-bool ComesBackUnchanged(const std::string& bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, void (*)(UConverter*)> converter(ucnv_open(nullptr, &status), ucnv_close);
-    std::vector<UChar> units(bytes.size() * 2 + 2);
-    const std::int32_t length = ucnv_toUChars(converter.get(), units.data(), static_cast<std::int32_t>(units.size()),
-                                              bytes.data(), static_cast<std::int32_t>(bytes.size()), &status);
-    std::vector<char> back(static_cast<std::size_t>(length) * 4 + 4);
-    const std::int32_t backLength = ucnv_fromUChars(converter.get(), back.data(), static_cast<std::int32_t>(back.size()),
-                                                    units.data(), length, &status);
-    return U_SUCCESS(status) && std::string(back.data(), static_cast<std::size_t>(backLength)) == bytes;
-}
 
 using PosChannelTest = ApplicationFixture;
 
@@ -110,7 +96,7 @@ TEST_F(PosChannelTest, NamesThatDoNotComeBackUnchangedAreRefused)
     std::size_t made = 0;
     for (const std::string& name : candidates) {
         SCOPED_TRACE(name);
-        if (ComesBackUnchanged(name)) {
+        if (sdktesting::ComesBackUnchanged(name)) {
             PosChannel* const channel = app->GetChannel(name);
             EXPECT_EQ(name, channel->GetName());
             EXPECT_THAT(Flush(), ElementsAre("U:theOnlyUi"));
