@@ -5,11 +5,15 @@
 #                 checked to be a PE32 windowed program that imports only
 #                 Windows' own DLLs; cashvigil_sdk.dll and the stand-in
 #                 orvane_sdk.dll, checked to be PE32 DLLs that import only
-#                 Windows' own DLLs (and the engine's) and export exactly the
-#                 library's face; the tests are built too (they cannot run
-#                 under 64-bit Wine), which keeps the code width-clean;
+#                 Windows' own DLLs, the engine's and the shared unwinder's
+#                 (libgcc_s_dw2-1.dll, with libwinpthread-1.dll, both beside
+#                 them in bin/ and in an install), throw through that
+#                 unwinder, and export exactly the library's face; the tests
+#                 are built too (they cannot run under 64-bit Wine), which
+#                 keeps the code width-clean;
 #   build-win64/  the same for x86-64: launcher.exe, the second product
-#                 program, and the SDK's DLLs, checked the same way (PE32+),
+#                 program, and the SDK's DLLs, checked the same way (PE32+,
+#                 Windows' own DLLs and the engine's only),
 #                 and the tests (the launcher's Windows backend and core, the
 #                 SDK's unit and integration tests over the real DLLs, the
 #                 sample host, the install test), run under 64-bit Wine in a
@@ -75,12 +79,26 @@ else
   echo "launcher.exe not built: the core's entry point is not there yet"
 fi
 
-# The SDK's DLLs, both widths: PE kind, imports, exports (sdk/api/check_dll.sh).
+# The SDK's DLLs, both widths: PE kind, imports, exports, the DLLs beside them
+# (sdk/api/check_dll.sh), in the build's bin/ and as installed for a host.
 check_sdk_dlls() {
   # check_sdk_dlls <build folder> <objdump>
   sh sdk/api/check_dll.sh "$2" "$1/bin/cashvigil_sdk.dll" "$1/bin/orvane_sdk.dll" \
     || fail "$1: the SDK's DLLs are not what hosts expect"
-  echo "$1/bin/cashvigil_sdk.dll: $(wc -c <"$1/bin/cashvigil_sdk.dll") bytes"
+  installed=$(mktemp -d "${TMPDIR:-/tmp}/cashvigil-sdk-install.XXXXXX")
+  if timeout 300 cmake --install "$1" --component cashvigil_sdk --prefix "$installed" >/dev/null \
+     && sh sdk/api/check_dll.sh "$2" "$installed/bin/cashvigil_sdk.dll" "$installed/bin/orvane_sdk.dll" >/dev/null; then
+    echo "installed bin/: $(cd "$installed/bin" && ls | tr '\n' ' ')"
+    rm -rf "$installed"
+  else
+    rm -rf "$installed"
+    fail "$1: the installed SDK's DLLs are not what hosts expect"
+  fi
+  for dll in "$1"/bin/*.dll; do
+    case $(basename "$dll") in
+      cashvigil_sdk.dll|orvane_sdk.dll|libgcc_s_dw2-1.dll|libwinpthread-1.dll) echo "$dll: $(wc -c <"$dll") bytes" ;;
+    esac
+  done
 }
 step "cashvigil_sdk.dll, 32-bit: headers, imports, exports"
 check_sdk_dlls build-win32 i686-w64-mingw32-objdump

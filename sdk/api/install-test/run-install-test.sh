@@ -4,9 +4,11 @@
 # with pkg-config. Nothing of the project's build tree is used by the host.
 #   run-install-test.sh <build dir> <this folder> <C++ compiler> [compiler flags]
 #                       [<toolchain file> <emulator command...>]
-# A Windows build passes its toolchain file and the command that runs Windows
-# programs (Wine): the host is then cross-built and run under it, with the two
-# DLLs copied beside the host's program, as a Windows host ships them.
+# A Windows build passes its toolchain file, its programs' link flags as the
+# compiler flags, and the command that runs Windows programs (Wine): the host
+# is then cross-built and run under it, with the installed DLLs (the SDK's two
+# and, for 32 bits, the compiler's runtime DLLs) copied beside the host's
+# program, as a Windows host ships them.
 set -eu
 build=$1
 here=$2
@@ -51,11 +53,15 @@ pcdir=$(dirname "$(find "$prefix" -name cashvigil_sdk.pc)")
 libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir cashvigil_sdk)
 if [ -n "$toolchain" ]; then
   mkdir -p "$work/pc-host"
-  # The C++ runtime linked in (-static), the SDK through its import library,
-  # which ld takes only while linking dynamically (-Bdynamic).
-  # shellcheck disable=SC2046
-  "$compiler" -std=c++17 -static "$here/TinyHost.cpp" -o "$work/pc-host/tiny_host.exe" \
-    -Wl,-Bdynamic $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs cashvigil_sdk) -Wl,-Bstatic
+  sdk_flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs cashvigil_sdk)
+  case " $flags " in
+    *" -static "*)
+      # The C++ runtime linked in (-static): the SDK through its import
+      # library, which ld takes only while linking dynamically (-Bdynamic).
+      sdk_flags="-Wl,-Bdynamic $sdk_flags -Wl,-Bstatic" ;;
+  esac
+  # shellcheck disable=SC2086
+  "$compiler" -std=c++17 $flags "$here/TinyHost.cpp" -o "$work/pc-host/tiny_host.exe" $sdk_flags
   run_host "$work/pc-host/tiny_host.exe" "$@"
 else
   # shellcheck disable=SC2046
