@@ -14,6 +14,7 @@
 #include "jvm/testing/ExitDetail.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/PlatformWrapper.h"
+#include "platform/fake/AppendCountingPlatform.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace launcher {
@@ -210,22 +211,11 @@ TEST(JVMLauncherTest, DebugFileGetsTwoLinesPerStart) {
     EXPECT_EQ(firstStart + firstStart, rig.m_platform.fileContent("C:\\App\\debug.log"));
 }
 
-// Counts the appends to files.
-class AppendSpy : public PlatformWrapper {
-public:
-    using PlatformWrapper::PlatformWrapper;
-    bool appendToFile(const std::string& path, const std::string& text) override {
-        ++m_appends;
-        return PlatformWrapper::appendToFile(path, text);
-    }
-    int m_appends = 0;
-};
-
 TEST(JVMLauncherTest, NoDebugFileNoDebugLines) {
     Rig rig;
-    AppendSpy spy(rig.m_platform);
+    AppendCountingPlatform spy(rig.m_platform);
     JVMLauncher(rig.m_settings, spy).launch();
-    EXPECT_EQ(0, spy.m_appends);
+    EXPECT_EQ(0, spy.appends());
     EXPECT_EQ(1, rig.m_jvm.record().mainCalls);
 }
 

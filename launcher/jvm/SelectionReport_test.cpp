@@ -10,6 +10,7 @@
 #include "jvm/WindowsRegistry.h"
 #include "jvm/testing/ExitDetail.h"
 #include "platform/PlatformWrapper.h"
+#include "platform/fake/AppendCountingPlatform.h"
 #include "platform/fake/FakePlatform.h"
 
 namespace launcher {
@@ -18,17 +19,6 @@ namespace {
 constexpr const char* kReport = "C:\\Support\\report.txt";
 const std::string kBits = std::to_string(sizeof(void*) * 8);
 const std::string kOtherBits = sizeof(void*) == 4 ? "64" : "32";
-
-// Counts the appends to files.
-class AppendSpy : public PlatformWrapper {
-public:
-    using PlatformWrapper::PlatformWrapper;
-    bool appendToFile(const std::string& path, const std::string& text) override {
-        ++m_appends;
-        return PlatformWrapper::appendToFile(path, text);
-    }
-    int m_appends = 0;
-};
 
 class SelectionReportTest : public ::testing::Test {
 protected:
@@ -70,12 +60,12 @@ protected:
 TEST_F(SelectionReportTest, WithoutTheVariableNothingIsWritten) {
     modernHome("C:\\jdk-17", "17.0.9");
     m_platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk-17");
-    AppendSpy spy(m_platform);
+    AppendCountingPlatform spy(m_platform);
     EXPECT_EQ(locate(spy).m_jvmPath, "C:\\jdk-17\\bin\\server\\jvm.dll");
-    EXPECT_EQ(spy.m_appends, 0);
+    EXPECT_EQ(spy.appends(), 0);
     m_platform.setEnvironmentVariable(SelectionReport::kVariable, "");
     locate(spy);
-    EXPECT_EQ(spy.m_appends, 0);
+    EXPECT_EQ(spy.appends(), 0);
 }
 
 // A report that cannot even begin (memory running out while it names the
