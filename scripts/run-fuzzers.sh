@@ -20,7 +20,7 @@ jobs=$(nproc)
 out=build-fuzz
 
 cmake -S . -B $out -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCASHVIGIL_FUZZ=ON -DCASHVIGIL_SANITIZER=address,undefined \
+      -DCASHVIGIL_FUZZ=ON -DCASHVIGIL_SANITIZER=address,undefined -DCASHVIGIL_WERROR=ON \
       -DCASHVIGIL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build $out -j "$jobs" --target fuzzers
 

@@ -198,8 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (entries[i].m_lineNumber != expected[i].first || entries[i].m_text != expected[i].second) {
                         fail("the reader gives other lines", input);
                     }
-                    std::string text = entries[i].m_text;
-                    if (variables.resolveVariables(text) != referenceResolve(entries[i].m_text, variables)) {
+                    std::string resolved = entries[i].m_text;
+                    if (variables.resolveVariables(resolved) != referenceResolve(entries[i].m_text, variables)) {
                         fail("variables resolve otherwise than the rules say", entries[i].m_text);
                     }
                     if (PropertyValueVariables::containsLateVariables(entries[i].m_text) &&

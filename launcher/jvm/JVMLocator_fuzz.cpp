@@ -297,7 +297,7 @@ Candidate probe(Platform& platform, const std::string& home, const std::string& 
     c.version = !version.empty() ? version : fallbackVersion;
     c.bundle = !bundle.empty() ? bundle : (exists(platform, home + "\\bin\\javac.exe") ? "sdk" : "jre");
     c.kindsFolder = home + "\\bin\\";
-    for (const std::string folder : {home + "\\bin\\", home + "\\jre\\bin\\"}) {
+    for (const std::string& folder : {home + "\\bin\\", home + "\\jre\\bin\\"}) {
         if (exists(platform, folder + "client\\jvm.dll") || exists(platform, folder + "server\\jvm.dll")) {
             c.kindsFolder = folder;
             break;
