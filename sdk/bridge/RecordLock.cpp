@@ -1,9 +1,24 @@
 #include "RecordLock.h"
 
+#if defined(_MSC_VER) && (defined(_M_IX86) || defined(_M_X64))
+#include <intrin.h>
+#endif
+
 namespace {
 
 // Some microseconds of attempts: many times a record copy's hold.
 constexpr int kAttemptsBeforeSleeping = 1000;
+
+// Tells the processor that this is a wait loop (x86's PAUSE): the attempts
+// then take less from the holder running on the other core.
+inline void relax()
+{
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+    __builtin_ia32_pause();
+#elif defined(_MSC_VER) && (defined(_M_IX86) || defined(_M_X64))
+    _mm_pause();
+#endif
+}
 
 }  // namespace
 
@@ -13,6 +28,7 @@ int RecordLock::acquire()
         if (m_mutex.tryacquire() == 0) {
             return 0;
         }
+        relax();
     }
     return m_mutex.acquire();
 }
