@@ -185,6 +185,7 @@ void JVMLocator::addFrom(JvmSource& source, JVMRecordList& candidates) {
     source.addCandidates(candidates);
     if (m_report) {
         m_report->source(source.description(), candidates.size() - before);
+        for (const std::string& skipped : source.skipped()) m_report->line("  skipped " + skipped);
         for (std::size_t i = before; i < candidates.size(); ++i) {
             m_seenHomes.insert(homeKey(m_platform, candidates[i].m_javaHomePath));
         }
@@ -259,7 +260,7 @@ void JVMLocator::reportOtherWidth() {
                            "-bit launcher.exe, or install a " + std::to_string(ownBits) + "-bit runtime:");
             first = false;
         }
-        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + ", " + record.m_source + ")");
+        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + record.m_preRelease + ", " + record.m_source + ")");
     }
 }
 
@@ -310,12 +311,13 @@ void JVMLocator::determineVersions(JVMRecordList& candidates) {
             (m_settings.isJavaBundlePreferred() && !m_settings.isBinJvmDirRequired());
 
         for (JVMRecord& record : candidates) {
-            if (!m_settings.isVersionAtLeastMin(record.m_version)) {
+            const bool preRelease = !record.m_preRelease.empty();
+            if (!m_settings.isVersionAtLeastMin(record.m_version, preRelease)) {
                 record.m_acceptable = false;
-            } else if (!m_settings.isVersionAtMostMax(record.m_version)) {
+            } else if (!m_settings.isVersionAtMostMax(record.m_version, preRelease)) {
                 record.m_acceptable = false;
             }
-            record.m_comparableVersion = JVMRecord::getComparableVersion(record.m_version);
+            record.m_comparableVersion = record.versionKey();
             if (bundleFirst) {
                 record.adjustComparableVersionForBundle(bundleWish);
                 record.adjustComparableVersionForBinJvmDir(binJvmDirWish);

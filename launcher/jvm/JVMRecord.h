@@ -18,6 +18,14 @@ public:
     // ("1.6.0_16" gives "001.006.000.016."). Uses no field of the record.
     static std::string getComparableVersion(const std::string& version);
 
+    // The comparable form of a version that may be a pre-release: that of
+    // the version, with its last '.' turned into '-' for a pre-release, so
+    // that "25-ea" ranks below 25 and above every 24.x.
+    static std::string getComparableVersion(const std::string& version, bool preRelease);
+
+    // The comparable form of this record's version (m_version, m_preRelease).
+    std::string versionKey() const { return getComparableVersion(m_version, !m_preRelease.empty()); }
+
     // Append "B<rank>." for the bundle wish / "D<rank>." for the JVM kind
     // wish; a "require_" wish the record does not meet clears m_acceptable.
     void adjustComparableVersionForBundle(const std::string& bundleWish);
@@ -41,7 +49,8 @@ public:
 
     std::string m_javaBundle;         // "jre" or "sdk"
     std::string m_binJvmDir;          // "client" or "server"
-    std::string m_version;            // as found, e.g. "1.6.0_16"
+    std::string m_version;            // as found, e.g. "1.6.0_16"; of a release file its numbers only
+    std::string m_preRelease;         // a release file's pre-release part ("-ea"), else empty
     std::string m_comparableVersion;  // normalised version + rank suffixes
     std::string m_jvmPath;            // the JVM library to load
     std::string m_javaHomePath;

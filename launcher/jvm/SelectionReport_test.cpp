@@ -186,6 +186,35 @@ TEST_F(SelectionReportTest, WhyNoneWasChosen) {
         << text();
 }
 
+// Every folder under the JVM root that is no candidate is named, with why.
+TEST_F(SelectionReportTest, FoldersSkippedUnderTheRootAreNamed) {
+    report();
+    m_platform.setOperatingSystem(Platform::OperatingSystem::Posix);
+    m_platform.addFolder("/support");
+    m_platform.setEnvironmentVariable(SelectionReport::kVariable, "/support/report.txt");
+    const std::string root = "/usr/lib/jvm/";
+    m_platform.addFile(root + "no-release/lib/server/libjvm.so");
+    m_platform.addFile(root + "no-version/release", "IMPLEMENTOR=\"x\"\n");
+    m_platform.addFile(root + "no-version/lib/server/libjvm.so");
+    m_platform.addFile(root + "with-bom/release", "\xEF\xBB\xBFJAVA_VERSION=\"17.0.9\"\n");
+    m_platform.addFile(root + "with-bom/lib/server/libjvm.so");
+    for (const char* name : {"java-17", "java-17-link"}) {
+        m_platform.addFile(root + name + "/release", "JAVA_VERSION=\"17.0.15\"\n");
+        m_platform.addFile(root + name + "/lib/server/libjvm.so");
+    }
+    EXPECT_EQ(locate(m_platform).m_jvmPath, root + "java-17/lib/server/libjvm.so");
+    const std::string report = m_platform.fileContent("/support/report.txt").value_or("");
+    for (const std::string& line : std::vector<std::string>{
+             std::string("source: folder /usr/lib/jvm: 2 candidates\n"),
+             "  skipped " + root + "java-17-link: the same JRE version as " + root + "java-17\n",
+             "  skipped " + root + "no-release: no release file\n",
+             "  skipped " + root + "no-version: its release file names no JAVA_VERSION\n",
+             "candidate: folder /usr/lib/jvm; home " + root + "with-bom; version 17.0.9; JRE;",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+}
+
 TEST_F(SelectionReportTest, RuntimesOfTheOtherWidthAreNamedWhenNoneFits) {
     report();
     modernHome("C:\\Program Files\\Java\\jdk-21", "21.0.1");
