@@ -120,6 +120,13 @@ std::unique_ptr<std::istream> Win32Platform::openTextFile(const std::string& pat
 bool Win32Platform::appendToFile(const std::string& path, const std::string& text) {
     std::FILE* const file = std::fopen(path.c_str(), "at");
     if (file == nullptr) return false;
+    // Only a file on disk: a device (NUL, CON) or a pipe is no place for a
+    // debug file or a report.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        return false;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
