@@ -150,6 +150,7 @@ JVMRecord JVMRecord::clone() const {
         twin.m_version = m_version;
         twin.m_preRelease = m_preRelease;
         twin.m_source = m_source;
+        twin.m_checkLibraryWidth = m_checkLibraryWidth;
         return twin;
     });
 }

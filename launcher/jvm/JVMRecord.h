@@ -59,6 +59,18 @@ public:
     // Where discovery found the record, for the selection report; not part
     // of the debug text.
     std::string m_source;
+    // Whether selection reads the width of the record's JVM library (the
+    // sources of today, the JVM root), and the width read: 0 when unknown or
+    // not read.
+    bool m_checkLibraryWidth = false;
+    unsigned m_libraryWidth = 0;
+
+    // True when the library's width is known and not the launcher's.
+    bool isOfOtherWidth() const { return m_libraryWidth != 0 && m_libraryWidth != kLauncherWidth; }
+
+    // The width in bits of this launcher's code, the one width of JVM library
+    // it can load.
+    static constexpr unsigned kLauncherWidth = sizeof(void*) * 8;
 };
 
 // Candidates in selection order; the front-most of equal keys wins.

@@ -3,6 +3,7 @@
 // POSIX-like.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -664,6 +665,138 @@ TEST_F(SourcesSelectionTest, RootFolderWithoutALibraryHidesNoRuntimeOfItsVersion
     EXPECT_EQ(source.skipped(), (std::vector<std::string>{root + "java-17-openjdk-amd64: the same JDK version as " +
                                                           root + "java-1.17.0-openjdk-amd64"}));
     EXPECT_EQ(locate().m_jvmPath, root + "java-1.17.0-openjdk-amd64/lib/server/libjvm.so");
+}
+
+// A launcher cannot load a JVM library of the other width. The sources of
+// today, the JVM root and a configured home read each library's width and
+// pass over one of the other width; the JavaSoft keys of Java 8 and earlier
+// keep their rules (they are read in the launcher's own registry view).
+// Each case: a newer runtime (17.0.16) in the source under test whose
+// library has the width of the column, an older one (17.0.15) of the
+// launcher's own width elsewhere, all sources ranked together.
+TEST(LibraryWidthTest, EachSourcePassesOverTheOtherWidth) {
+    const unsigned own = sizeof(void*) * 8;
+    const unsigned other = own == 32 ? 64 : 32;
+    struct Runtime {
+        std::string home;
+        std::string library;
+    };
+    struct Case {
+        const char* source;
+        OS os;
+        // Sets up both runtimes and returns {newer, older}.
+        std::function<std::pair<Runtime, Runtime>(FakePlatform&)> machine;
+        bool widthRead;
+    };
+    const auto windowsHome = [](FakePlatform& platform, const std::string& home, const std::string& version) {
+        modernHome(platform, home, version, true);
+        return Runtime{home, home + "\\bin\\server\\jvm.dll"};
+    };
+    const auto posixHome = [](FakePlatform& platform, const std::string& home, const std::string& version) {
+        platform.addFile(home + "/release", release(version));
+        platform.addFile(home + "/lib/server/libjvm.so");
+        return Runtime{home, home + "/lib/server/libjvm.so"};
+    };
+    const Case cases[] = {
+        {"JavaSoft key of today", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17.0.16", "JavaHome", "C:\\new");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"vendor key", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString("SOFTWARE\\Azul Systems\\Zulu\\zulu-17", "InstallationPath", "C:\\new");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"JAVA_HOME on Windows", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\new");
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17.0.15", "JavaHome", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"JavaSoft key of Java 8 and earlier", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString(std::string(WindowsRegistry::kJdkKey) + "\\17.0.16", "JavaHome", "C:\\new");
+             platform.addFile("C:\\new\\jre\\bin\\server\\jvm.dll");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(Runtime{"C:\\new", "C:\\new\\jre\\bin\\server\\jvm.dll"},
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         false},
+        {"JVM root", OS::Posix,
+         [&](FakePlatform& platform) {
+             return std::make_pair(posixHome(platform, "/usr/lib/jvm/java-17-i386", "17.0.16"),
+                                   posixHome(platform, "/usr/lib/jvm/java-17-amd64", "17.0.15"));
+         },
+         true},
+        {"JAVA_HOME on POSIX", OS::Posix,
+         [&](FakePlatform& platform) {
+             platform.setEnvironmentVariable("JAVA_HOME", "/opt/new");
+             return std::make_pair(posixHome(platform, "/opt/new", "17.0.16"),
+                                   posixHome(platform, "/usr/lib/jvm/old", "17.0.15"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned width : {own, other, 0u}) {
+            FakePlatform platform;
+            platform.setOperatingSystem(c.os);
+            const auto [newer, older] = c.machine(platform);
+            platform.setLibraryWidth(newer.library, width);
+            platform.setLibraryWidth(older.library, own);
+            SelectionSettings settings;
+            settings.m_rankAllSources = true;
+            const bool passedOver = c.widthRead && width == other;
+            EXPECT_EQ(JVMLocator(settings, platform).locateMostAppropriateJVM().m_jvmPath,
+                      passedOver ? older.library : newer.library)
+                << c.source << ", width " << width;
+        }
+    }
+}
+
+// A configured home: a library of the other width counts as missing, so the
+// next kind is tried, and a required kind of the other width is not found.
+TEST(LibraryWidthTest, ConfiguredHomePassesOverTheOtherWidth) {
+    const unsigned own = sizeof(void*) * 8;
+    const unsigned other = own == 32 ? 64 : 32;
+    struct Case {
+        const char* wish;
+        unsigned serverWidth;
+        const char* chosen;  // kind folder; null: the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prefer_server", own, "server", ""},
+        {"prefer_server", other, "client", ""},
+        {"require_server", other, nullptr, "The server JVM could not be found for Java home: /opt/jdk"},
+        {"prefer_server", 0, "server", ""},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        DetailReporter reporter(platform);
+        platform.setOperatingSystem(OS::Posix);
+        platform.addFile("/opt/jdk/lib/server/libjvm.so");
+        platform.addFile("/opt/jdk/lib/client/libjvm.so");
+        platform.setLibraryWidth("/opt/jdk/lib/server/libjvm.so", c.serverWidth);
+        platform.setLibraryWidth("/opt/jdk/lib/client/libjvm.so", own);
+        SelectionSettings settings;
+        settings.m_customJavaHomePath = "/opt/jdk";
+        settings.m_customBinJvmDir = c.wish;
+        const auto locate = [&] { return JVMLocator(settings, platform).locateMostAppropriateJVM().m_jvmPath; };
+        if (c.chosen == nullptr) {
+            EXPECT_EQ(reporter.exitDetailOf(locate), c.message) << c.wish << " " << c.serverWidth;
+        } else {
+            EXPECT_EQ(locate(), std::string("/opt/jdk/lib/") + c.chosen + "/libjvm.so") << c.wish << " " << c.serverWidth;
+        }
+    }
 }
 
 TEST_F(SourcesSelectionTest, PosixJavaHomeAfterTheRoot) {

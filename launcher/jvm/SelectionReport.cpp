@@ -21,6 +21,11 @@ std::string bundleName(const std::string& bundle) {
     return orNone(bundle);
 }
 
+std::string widthWords(unsigned width) {
+    return "a " + std::to_string(width) + "-bit JVM library, which this " + std::to_string(JVMRecord::kLauncherWidth) +
+           "-bit launcher cannot load";
+}
+
 // Why selection found a record unacceptable, in the words of the .lap keys.
 std::vector<std::string> rejections(const JVMRecord& record, const SelectionSettings& settings) {
     std::vector<std::string> reasons;
@@ -30,6 +35,7 @@ std::vector<std::string> rejections(const JVMRecord& record, const SelectionSett
     } else if (!settings.isVersionAtMostMax(record.m_version, preRelease)) {
         reasons.push_back("version above runova.max.java.version=" + settings.m_maxJavaVersion);
     }
+    if (record.isOfOtherWidth()) reasons.push_back(widthWords(record.m_libraryWidth));
     const std::string& bundleWish = settings.m_customJavaBundle;
     if ((bundleWish == "require_sdk" && record.m_javaBundle != "sdk") ||
         (bundleWish == "require_jre" && record.m_javaBundle != "jre")) {
@@ -85,8 +91,8 @@ void SelectionReport::source(const std::string& description, std::size_t candida
          (candidates == 1 ? " candidate" : " candidates"));
 }
 
-void SelectionReport::tried(const std::string& jvmPath, bool exists) {
-    line("  tried " + jvmPath + (exists ? ": exists" : ": missing"));
+void SelectionReport::tried(const std::string& jvmPath, bool exists, unsigned otherWidth) {
+    line("  tried " + jvmPath + (!exists ? ": missing" : otherWidth == 0 ? ": exists" : ": exists, " + widthWords(otherWidth)));
 }
 
 void SelectionReport::withoutJvmLibrary(const JVMRecord& record, const std::string& clientPath,

@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kReport = "C:\\Support\\report.txt";
 const std::string kBits = std::to_string(sizeof(void*) * 8);
 const std::string kOtherBits = sizeof(void*) == 4 ? "64" : "32";
+const unsigned kOtherWidth = sizeof(void*) == 4 ? 64 : 32;
 
 class SelectionReportTest : public ::testing::Test {
 protected:
@@ -213,6 +214,24 @@ TEST_F(SelectionReportTest, FoldersSkippedUnderTheRootAreNamed) {
          }) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
     }
+}
+
+TEST_F(SelectionReportTest, ALibraryOfTheOtherWidthIsNamedAsSuch) {
+    report();
+    modernHome("C:\\jdk-17", "17.0.9");
+    m_platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk-17");
+    m_platform.setLibraryWidth("C:\\jdk-17\\bin\\server\\jvm.dll", kOtherWidth);
+    m_platform.addFile("C:\\home\\bin\\client\\jvm.dll");
+    m_platform.setLibraryWidth("C:\\home\\bin\\client\\jvm.dll", kOtherWidth);
+    const std::string cannotLoad =
+        "a " + kOtherBits + "-bit JVM library, which this " + kBits + "-bit launcher cannot load";
+    EXPECT_EQ(failureOfLocate(), "No acceptable JVMs were found.");
+    EXPECT_NE(text().find("key 017.000.009.000.B1.D1.; not acceptable: " + cannotLoad + "\n"), std::string::npos)
+        << text();
+    m_settings.m_customJavaHomePath = "C:\\home";
+    EXPECT_EQ(failureOfLocate(), "A JVM could not be found for Java home: C:\\home");
+    EXPECT_NE(text().find("  tried C:\\home\\bin\\client\\jvm.dll: exists, " + cannotLoad + "\n"), std::string::npos)
+        << text();
 }
 
 TEST_F(SelectionReportTest, RuntimesOfTheOtherWidthAreNamedWhenNoneFits) {

@@ -111,6 +111,10 @@ public:
         return forward("memoryStatus", kResultMayFail, [&] { return m_target.memoryStatus(status); });
     }
 
+    unsigned libraryWidth(const std::string& path) override {
+        return forward("libraryWidth", kResultMayFail, [&] { return m_target.libraryWidth(path); });
+    }
+
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
         std::unique_ptr<DynamicLibrary> library =
             forward("loadLibrary", kResultMayFail, [&] { return m_target.loadLibrary(path); });

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/ConsoleSignalRelay.h"
+#include "platform/posix/ElfImage.h"
 #include "platform/posix/PosixDynamicLibrary.h"
 #include "platform/posix/PosixTextFile.h"
 
@@ -409,6 +410,8 @@ bool PosixPlatform::memoryStatus(MemoryStatus& status) {
     status = read;
     return true;
 }
+
+unsigned PosixPlatform::libraryWidth(const std::string& path) { return ElfImage::width(path); }
 
 std::unique_ptr<Platform::DynamicLibrary> PosixPlatform::loadLibrary(const std::string& path) {
     return PosixDynamicLibrary::load(path);

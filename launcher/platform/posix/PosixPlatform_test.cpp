@@ -690,6 +690,29 @@ TEST(PosixPlatformLibraries, LoadAndLookUp) {
     EXPECT_EQ(platform.loadLibrary(temp / "libjvm.so"), nullptr);
 }
 
+TEST(PosixPlatformLibraries, WidthIsReadFromTheHeaders) {
+    PosixPlatform platform;
+    TempFolder temp;
+    std::string elf32("\x7F" "ELF\x01", 5);
+    elf32 += std::string(48, '\0');
+    writeFile(temp / "libjvm32.so", elf32);
+    writeFile(temp / "text.so", "not a library");
+    ASSERT_EQ(::mkfifo((temp / "fifo.so").c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        unsigned width;
+    };
+    const Case cases[] = {
+        {loadedLibraryPath("libm.so.6"), static_cast<unsigned>(sizeof(void*) * 8)},
+        {temp / "libjvm32.so", 32},
+        {temp / "text.so", 0},
+        {temp / "fifo.so", 0},  // at once: a FIFO is not waited on
+        {temp / "missing.so", 0},
+        {temp.path(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform.libraryWidth(c.path), c.width) << c.path;
+}
+
 // The path loaded is the path the launcher tested: a bare file name is a
 // file in the current folder, not a name for the system's library search.
 TEST(PosixPlatformLibraries, BareFileNameIsAFileInTheCurrentFolder) {

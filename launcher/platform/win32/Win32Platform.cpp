@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ImageWidth.h"
 #include "platform/win32/StdioInputStream.h"
 #include "platform/win32/Win32DynamicLibrary.h"
 #include "platform/win32/Win32LibraryLoader.h"
@@ -173,6 +174,18 @@ bool Win32Platform::memoryStatus(MemoryStatus& status) {
     status.totalPhysicalBytes = memory.ullTotalPhys;
     status.availablePhysicalBytes = memory.ullAvailPhys;
     return true;
+}
+
+unsigned Win32Platform::libraryWidth(const std::string& path) {
+    std::FILE* const file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
+    if (file == nullptr) return 0;
+    const unsigned width = imageWidth([file](std::uint64_t offset, void* out, std::size_t size) {
+        return offset <= static_cast<std::uint64_t>(LLONG_MAX) &&
+               _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 &&
+               std::fread(out, 1, size, file) == size;
+    });
+    std::fclose(file);
+    return width;
 }
 
 std::unique_ptr<Platform::DynamicLibrary> Win32Platform::loadLibrary(const std::string& path) {

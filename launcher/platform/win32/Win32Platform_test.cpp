@@ -348,6 +348,15 @@ TEST(Win32PlatformTest, ReportsPlausiblePhysicalMemory) {
 // ---- Dynamic libraries -----------------------------------------------------------
 // How dependencies are found: Win32LibraryLoader_test.cpp.
 
+TEST(Win32PlatformTest, ReadsTheWidthOfAnImage) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    writeBinaryFile(folder / "jvm.dll", "not a library");
+    EXPECT_EQ(sizeof(void*) * 8, platform.libraryWidth(platform.executablePath()));
+    EXPECT_EQ(0u, platform.libraryWidth(folder / "jvm.dll"));
+    EXPECT_EQ(0u, platform.libraryWidth(folder / "missing.dll"));
+}
+
 TEST(Win32PlatformTest, LoadsLibrariesFindsExportsAndUnloads) {
     Win32Platform platform;
     RuntimeTree tree;
