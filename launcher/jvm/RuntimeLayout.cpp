@@ -1,5 +1,6 @@
 #include "jvm/RuntimeLayout.h"
 
+#include <ios>
 #include <istream>
 
 #include "jvm/JVMRecord.h"
@@ -73,8 +74,19 @@ std::string RuntimeLayout::jdkArchitectureName() {
 }
 
 std::string RuntimeLayout::releaseVersion(std::istream& release) {
-    static const std::string kKey = "JAVA_VERSION=";
     std::vector<char> buffer(kMaxReleaseLineLength + 1);
+    // A read error makes a file without a version; anything else its buffer
+    // throws (memory running out) is the reader's failure.
+    release.exceptions(std::ios_base::badbit);
+    try {
+        return releaseVersionOf(release, buffer);
+    } catch (const std::ios_base::failure&) {
+        return std::string();
+    }
+}
+
+std::string RuntimeLayout::releaseVersionOf(std::istream& release, std::vector<char>& buffer) {
+    static const std::string kKey = "JAVA_VERSION=";
     for (int lines = 0; lines < kMaxReleaseLines; ++lines) {
         // At most the bound: a longer line fails the stream, and so does a
         // read error; neither is read past.
