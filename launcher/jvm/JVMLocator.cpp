@@ -171,7 +171,7 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                            const bool exists = fileExists(m_platform, path);
                            // A library of the other width counts as missing.
                            const unsigned width = exists ? m_platform.libraryWidth(path) : 0;
-                           const bool otherWidth = width != 0 && width != JVMRecord::kLauncherWidth;
+                           const bool otherWidth = JVMRecord::isOtherWidth(width);
                            if (m_report) m_report->tried(path, exists, otherWidth ? width : 0);
                            if (exists && !otherWidth) {
                                JVMRecord record;
@@ -265,7 +265,8 @@ void JVMLocator::reportOtherWidth() {
                            "-bit launcher.exe, or install a " + std::to_string(ownBits) + "-bit runtime:");
             first = false;
         }
-        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + record.m_preRelease + ", " + record.m_source + ")");
+        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + record.m_preRelease + ", " +
+                       record.m_source + ")");
     }
 }
 

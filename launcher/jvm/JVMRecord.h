@@ -66,7 +66,8 @@ public:
     unsigned m_libraryWidth = 0;
 
     // True when the library's width is known and not the launcher's.
-    bool isOfOtherWidth() const { return m_libraryWidth != 0 && m_libraryWidth != kLauncherWidth; }
+    bool isOfOtherWidth() const { return isOtherWidth(m_libraryWidth); }
+    static bool isOtherWidth(unsigned width) { return width != 0 && width != kLauncherWidth; }
 
     // The width in bits of this launcher's code, the one width of JVM library
     // it can load.

@@ -794,7 +794,8 @@ TEST(LibraryWidthTest, ConfiguredHomePassesOverTheOtherWidth) {
         if (c.chosen == nullptr) {
             EXPECT_EQ(reporter.exitDetailOf(locate), c.message) << c.wish << " " << c.serverWidth;
         } else {
-            EXPECT_EQ(locate(), std::string("/opt/jdk/lib/") + c.chosen + "/libjvm.so") << c.wish << " " << c.serverWidth;
+            EXPECT_EQ(locate(), std::string("/opt/jdk/lib/") + c.chosen + "/libjvm.so")
+                << c.wish << " " << c.serverWidth;
         }
     }
 }

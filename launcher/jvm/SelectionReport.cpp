@@ -92,7 +92,8 @@ void SelectionReport::source(const std::string& description, std::size_t candida
 }
 
 void SelectionReport::tried(const std::string& jvmPath, bool exists, unsigned otherWidth) {
-    line("  tried " + jvmPath + (!exists ? ": missing" : otherWidth == 0 ? ": exists" : ": exists, " + widthWords(otherWidth)));
+    const std::string state = !exists ? "missing" : otherWidth == 0 ? "exists" : "exists, " + widthWords(otherWidth);
+    line("  tried " + jvmPath + ": " + state);
 }
 
 void SelectionReport::withoutJvmLibrary(const JVMRecord& record, const std::string& clientPath,
