@@ -169,8 +169,11 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                            const std::string path = folder + binJvmDir + m_platform.pathSeparator() +
                                                     layout.jvmLibraryName();
                            const bool exists = fileExists(m_platform, path);
-                           if (m_report) m_report->tried(path, exists);
-                           if (exists) {
+                           // A library of the other width counts as missing.
+                           const unsigned width = exists ? m_platform.libraryWidth(path) : 0;
+                           const bool otherWidth = JVMRecord::isOtherWidth(width);
+                           if (m_report) m_report->tried(path, exists, otherWidth ? width : 0);
+                           if (exists && !otherWidth) {
                                JVMRecord record;
                                record.m_jvmPath = path;
                                return record;
@@ -180,11 +183,13 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                    });
 }
 
-void JVMLocator::addFrom(JvmSource& source, JVMRecordList& candidates) {
+void JVMLocator::addFrom(JvmSource& source, JVMRecordList& candidates, bool checkLibraryWidth) {
     const std::size_t before = candidates.size();
     source.addCandidates(candidates);
+    for (std::size_t i = before; i < candidates.size(); ++i) candidates[i].m_checkLibraryWidth = checkLibraryWidth;
     if (m_report) {
         m_report->source(source.description(), candidates.size() - before);
+        for (const std::string& skipped : source.skipped()) m_report->line("  skipped " + skipped);
         for (std::size_t i = before; i < candidates.size(); ++i) {
             m_seenHomes.insert(homeKey(m_platform, candidates[i].m_javaHomePath));
         }
@@ -198,11 +203,12 @@ void JVMLocator::locateJVMs(JVMRecordList& candidates) {
             // front-most record wins.
             WindowsRegistrySource jdks(m_platform, WindowsRegistrySource::Key::Jdk);
             WindowsRegistrySource jres(m_platform, WindowsRegistrySource::Key::Jre);
-            addFrom(jdks, candidates);
-            addFrom(jres, candidates);
+            // Read in the launcher's own registry view, as they always were.
+            addFrom(jdks, candidates, false);
+            addFrom(jres, candidates, false);
         } else {
             JvmRootSource root(m_platform, m_homes);
-            addFrom(root, candidates);
+            addFrom(root, candidates, true);
         }
     });
 }
@@ -223,7 +229,7 @@ void JVMLocator::locateJVMsOfToday(JVMRecordList& candidates) {
         std::set<std::string> homes;
         for (const std::unique_ptr<JvmSource>& source : sources) {
             JVMRecordList found;
-            addFrom(*source, found);
+            addFrom(*source, found, true);
             for (JVMRecord& record : found) {
                 if (homes.insert(homeKey(m_platform, record.m_javaHomePath)).second) {
                     candidates.push_back(std::move(record));
@@ -259,7 +265,8 @@ void JVMLocator::reportOtherWidth() {
                            "-bit launcher.exe, or install a " + std::to_string(ownBits) + "-bit runtime:");
             first = false;
         }
-        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + ", " + record.m_source + ")");
+        m_report->line("  " + record.m_javaHomePath + " (version " + record.m_version + record.m_preRelease + ", " +
+                       record.m_source + ")");
     }
 }
 
@@ -277,17 +284,13 @@ void JVMLocator::separateClientServer(JVMRecordList& candidates) {
                 // In the same kinds folder: a source of today found it, and
                 // it may not be where the home and bundle alone would put it.
                 twin.m_jrePath = record.m_jrePath;
-                twin.m_binJvmDir = "server";
-                twin.m_jvmPath = twin.getJvmDllPath(m_platform, "server");
+                setKind(twin, "server");
                 serverTwins.push_back(std::move(twin));
-                record.m_binJvmDir = "client";
-                record.m_jvmPath = record.getJvmDllPath(m_platform, "client");
+                setKind(record, "client");
             } else if (client) {
-                record.m_binJvmDir = "client";
-                record.m_jvmPath = record.getJvmDllPath(m_platform, "client");
+                setKind(record, "client");
             } else if (server) {
-                record.m_binJvmDir = "server";
-                record.m_jvmPath = record.getJvmDllPath(m_platform, "server");
+                setKind(record, "server");
             } else {
                 if (m_report) {
                     m_report->withoutJvmLibrary(record, record.getJvmDllPath(m_platform, "client"),
@@ -300,6 +303,15 @@ void JVMLocator::separateClientServer(JVMRecordList& candidates) {
     });
 }
 
+void JVMLocator::setKind(JVMRecord& record, const char* binJvmDir) {
+    record.m_binJvmDir = binJvmDir;
+    record.m_jvmPath = record.getJvmDllPath(m_platform, binJvmDir);
+    if (!record.m_checkLibraryWidth) return;
+    // Read before the choice: the loader would only refuse it after.
+    record.m_libraryWidth = m_platform.libraryWidth(record.m_jvmPath);
+    if (record.isOfOtherWidth()) record.m_acceptable = false;
+}
+
 void JVMLocator::determineVersions(JVMRecordList& candidates) {
     guarded("Error while determining versions of the JVMs.", [&] {
         const std::string& bundleWish = m_settings.m_customJavaBundle;
@@ -310,12 +322,13 @@ void JVMLocator::determineVersions(JVMRecordList& candidates) {
             (m_settings.isJavaBundlePreferred() && !m_settings.isBinJvmDirRequired());
 
         for (JVMRecord& record : candidates) {
-            if (!m_settings.isVersionAtLeastMin(record.m_version)) {
+            const bool preRelease = !record.m_preRelease.empty();
+            if (!m_settings.isVersionAtLeastMin(record.m_version, preRelease)) {
                 record.m_acceptable = false;
-            } else if (!m_settings.isVersionAtMostMax(record.m_version)) {
+            } else if (!m_settings.isVersionAtMostMax(record.m_version, preRelease)) {
                 record.m_acceptable = false;
             }
-            record.m_comparableVersion = JVMRecord::getComparableVersion(record.m_version);
+            record.m_comparableVersion = record.versionKey();
             if (bundleFirst) {
                 record.adjustComparableVersionForBundle(bundleWish);
                 record.adjustComparableVersionForBinJvmDir(binJvmDirWish);

@@ -66,7 +66,12 @@ public:
     void removeUnacceptableVersions(JVMRecordList& candidates);
 
 private:
-    void addFrom(JvmSource& source, JVMRecordList& candidates);
+    // checkLibraryWidth: the records' library widths are read (see
+    // JVMRecord::m_checkLibraryWidth).
+    void addFrom(JvmSource& source, JVMRecordList& candidates, bool checkLibraryWidth);
+    // Sets the record's JVM kind and library; a library of the other width
+    // makes a record that reads it unacceptable.
+    void setKind(JVMRecord& record, const char* binJvmDir);
     void rank(JVMRecordList& candidates);
     void reportOtherWidth();
     bool windows() const;

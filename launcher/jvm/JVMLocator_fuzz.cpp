@@ -148,6 +148,7 @@ struct Candidate {
     std::string bundle, kind, version, home, jvmPath, key;
     std::string kindsFolder;  // where the "client" and "server" folders are
     bool acceptable = true;
+    bool preRelease = false;  // a version of the sources of today with a "-" part
 };
 
 struct Ending {
@@ -228,12 +229,16 @@ void rankCandidates(const SelectionSettings& wishes, Platform& platform, std::ve
     const bool kindRequired = kind == "require_client" || kind == "require_server";
     const bool bundleFirst = (bundle.empty() && kind.empty()) || bundleRequired || (bundlePreferred && !kindRequired);
     for (Candidate& c : list) {
-        if (!wishes.m_minJavaVersion.empty() && comparable(c.version) < comparable(wishes.m_minJavaVersion)) {
+        // A pre-release ranks just below its release: '-' in place of the
+        // last '.'.
+        std::string versionKey = comparable(c.version);
+        if (c.preRelease) versionKey.back() = '-';
+        if (!wishes.m_minJavaVersion.empty() && versionKey < comparable(wishes.m_minJavaVersion)) {
             c.acceptable = false;
-        } else if (!wishes.m_maxJavaVersion.empty() && comparable(c.version) > comparable(wishes.m_maxJavaVersion)) {
+        } else if (!wishes.m_maxJavaVersion.empty() && versionKey > comparable(wishes.m_maxJavaVersion)) {
             c.acceptable = false;
         }
-        c.key = comparable(c.version);
+        c.key = versionKey;
         const std::string bundleWish = bundle.empty() ? "prefer_jre" : bundle;
         const std::string kindWish = kind.empty() ? "prefer_client" : kind;
         const auto bundleSuffix = [&] {
@@ -294,7 +299,12 @@ Candidate probe(Platform& platform, const std::string& home, const std::string& 
             break;
         }
     }
-    c.version = !version.empty() ? version : fallbackVersion;
+    // Numbers only: a build after "+" does not rank, a "-" part marks a
+    // pre-release.
+    const std::string written = (!version.empty() ? version : fallbackVersion);
+    const std::string withoutBuild = written.substr(0, written.find('+'));
+    c.version = withoutBuild.substr(0, withoutBuild.find('-'));
+    c.preRelease = withoutBuild.find('-') != std::string::npos;
     c.bundle = !bundle.empty() ? bundle : (exists(platform, home + "\\bin\\javac.exe") ? "sdk" : "jre");
     c.kindsFolder = home + "\\bin\\";
     for (const std::string& folder : {home + "\\bin\\", home + "\\jre\\bin\\"}) {

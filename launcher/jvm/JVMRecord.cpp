@@ -85,6 +85,14 @@ std::string JVMRecord::getComparableVersion(const std::string& version) {
     });
 }
 
+std::string JVMRecord::getComparableVersion(const std::string& version, bool preRelease) {
+    std::string comparable = getComparableVersion(version);
+    // '-' sorts just below '.': below the release and its updates, above
+    // all that precedes it.
+    if (preRelease) comparable.back() = '-';
+    return comparable;
+}
+
 void JVMRecord::adjustComparableVersionForBundle(const std::string& bundleWish) {
     guarded("Error while adjusting the comparable Java version bundle.", [&] {
         if (m_javaBundle != "sdk" && m_javaBundle != "jre") {
@@ -140,7 +148,9 @@ JVMRecord JVMRecord::clone() const {
         twin.m_javaHomePath = m_javaHomePath;
         twin.m_javaBundle = m_javaBundle;
         twin.m_version = m_version;
+        twin.m_preRelease = m_preRelease;
         twin.m_source = m_source;
+        twin.m_checkLibraryWidth = m_checkLibraryWidth;
         return twin;
     });
 }
@@ -148,7 +158,7 @@ JVMRecord JVMRecord::clone() const {
 std::string JVMRecord::toDebugString() const {
     return "m_jvmPath=" + m_jvmPath + ",m_javaBundle=" + m_javaBundle +
            ",m_binJvmDir=" + m_binJvmDir + ",m_comparableVersion=" + m_comparableVersion +
-           ",m_javaHomePath=" + m_javaHomePath + ",m_version=" + m_version +
+           ",m_javaHomePath=" + m_javaHomePath + ",m_version=" + m_version + m_preRelease +
            ",m_jrePath=" + m_jrePath + ",m_acceptable=" + (m_acceptable ? "true" : "false");
 }
 

@@ -18,6 +18,14 @@ public:
     // ("1.6.0_16" gives "001.006.000.016."). Uses no field of the record.
     static std::string getComparableVersion(const std::string& version);
 
+    // The comparable form of a version that may be a pre-release: that of
+    // the version, with its last '.' turned into '-' for a pre-release, so
+    // that "25-ea" ranks below 25 and above every 24.x.
+    static std::string getComparableVersion(const std::string& version, bool preRelease);
+
+    // The comparable form of this record's version (m_version, m_preRelease).
+    std::string versionKey() const { return getComparableVersion(m_version, !m_preRelease.empty()); }
+
     // Append "B<rank>." for the bundle wish / "D<rank>." for the JVM kind
     // wish; a "require_" wish the record does not meet clears m_acceptable.
     void adjustComparableVersionForBundle(const std::string& bundleWish);
@@ -41,7 +49,8 @@ public:
 
     std::string m_javaBundle;         // "jre" or "sdk"
     std::string m_binJvmDir;          // "client" or "server"
-    std::string m_version;            // as found, e.g. "1.6.0_16"
+    std::string m_version;            // as found, e.g. "1.6.0_16"; of a release file its numbers only
+    std::string m_preRelease;         // a release file's pre-release part ("-ea"), else empty
     std::string m_comparableVersion;  // normalised version + rank suffixes
     std::string m_jvmPath;            // the JVM library to load
     std::string m_javaHomePath;
@@ -50,6 +59,19 @@ public:
     // Where discovery found the record, for the selection report; not part
     // of the debug text.
     std::string m_source;
+    // Whether selection reads the width of the record's JVM library (the
+    // sources of today, the JVM root), and the width read: 0 when unknown or
+    // not read.
+    bool m_checkLibraryWidth = false;
+    unsigned m_libraryWidth = 0;
+
+    // True when the library's width is known and not the launcher's.
+    bool isOfOtherWidth() const { return isOtherWidth(m_libraryWidth); }
+    static bool isOtherWidth(unsigned width) { return width != 0 && width != kLauncherWidth; }
+
+    // The width in bits of this launcher's code, the one width of JVM library
+    // it can load.
+    static constexpr unsigned kLauncherWidth = sizeof(void*) * 8;
 };
 
 // Candidates in selection order; the front-most of equal keys wins.

@@ -41,10 +41,18 @@ JVMRecord JavaHomeProbe::candidate(const std::string& javaHome, const std::strin
     JVMRecord record;
     record.m_javaBundle = !bundle.empty() ? bundle : (facts.hasJavac ? "sdk" : "jre");
     record.m_javaHomePath = javaHome;
-    record.m_version = !facts.releaseVersion.empty() ? facts.releaseVersion : fallbackVersion;
+    splitVersion(!facts.releaseVersion.empty() ? facts.releaseVersion : fallbackVersion, record.m_version,
+                 record.m_preRelease);
     record.m_jrePath = facts.kindsFolder;
     record.m_source = source;
     return record;
+}
+
+void JavaHomeProbe::splitVersion(const std::string& written, std::string& version, std::string& preRelease) {
+    const std::string withoutBuild = written.substr(0, written.find('+'));
+    const std::string::size_type dash = withoutBuild.find('-');
+    version = withoutBuild.substr(0, dash);
+    preRelease = dash == std::string::npos ? std::string() : withoutBuild.substr(dash);
 }
 
 std::string JavaHomeProbe::versionFromKeyName(const std::string& name) {

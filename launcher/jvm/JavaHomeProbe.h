@@ -43,6 +43,11 @@ public:
     // The homes read so far.
     std::size_t homesInspected() const { return m_facts.size(); }
 
+    // Splits a version as a release file or a registry key name writes it
+    // into its numbers, which rank, and its pre-release part: "25-ea+5" is
+    // 25 with "-ea", "11.0.2+9" is 11.0.2 (a build number does not rank).
+    static void splitVersion(const std::string& written, std::string& version, std::string& preRelease);
+
     // A version from a registry key name: the name up to a "+" (17.0.9+9
     // is 17.0.9; its build number would not rank as a number), empty when
     // the name does not start with a digit (zulu-17).

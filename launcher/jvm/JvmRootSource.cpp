@@ -1,8 +1,8 @@
 #include "jvm/JvmRootSource.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "jvm/JavaHomeProbe.h"
@@ -40,16 +40,31 @@ void JvmRootSource::addCandidates(JVMRecordList& candidates) {
 
     JVMRecordList jdks;
     JVMRecordList jres;
-    // Versions taken per bundle, compared in any letter case.
-    std::set<std::string> jdkVersions;
-    std::set<std::string> jreVersions;
+    // Per bundle, the versions taken by a runtime with its JVM library (in
+    // any letter case), and the folder that took each.
+    std::map<std::string, std::string> jdkVersions;
+    std::map<std::string, std::string> jreVersions;
     const std::string source = description();
     for (const std::string& name : names) {
         const std::string home = prefix + name;
         const JavaHomeFacts& facts = m_homes.inspect(home);
-        if (facts.releaseVersion.empty()) continue;  // no release file, or one without a version
-        std::set<std::string>& taken = facts.hasJavac ? jdkVersions : jreVersions;
-        if (!taken.insert(lowerCased(facts.releaseVersion)).second) continue;
+        if (!facts.hasRelease) {
+            skip(home, "no release file");
+            continue;
+        }
+        if (facts.releaseVersion.empty()) {
+            skip(home, "its release file names no JAVA_VERSION");
+            continue;
+        }
+        std::map<std::string, std::string>& taken = facts.hasJavac ? jdkVersions : jreVersions;
+        const std::string version = lowerCased(facts.releaseVersion);
+        const auto first = taken.find(version);
+        if (first != taken.end()) {
+            skip(home, std::string("the same ") + (facts.hasJavac ? "JDK" : "JRE") + " version as " + first->second);
+            continue;
+        }
+        // Only a runtime that can run hides the others of its version.
+        if (facts.hasJvmLibrary) taken.emplace(version, home);
         (facts.hasJavac ? jdks : jres).push_back(m_homes.candidate(home, facts.hasJavac ? "sdk" : "jre", "", source));
     }
     for (JVMRecord& record : jdks) candidates.push_back(std::move(record));

@@ -18,7 +18,8 @@ class Platform;
 //   - one with bin/javac is a JDK ("sdk"), any other a JRE ("jre");
 //   - the JDKs come first, then the JREs, each in byte order of the folder
 //     names; of two folders of the same bundle and version only the first
-//     counts (Debian links java-1.17.0-openjdk-amd64 to java-17-openjdk-amd64);
+//     that has a JVM library counts (Debian links java-1.17.0-openjdk-amd64
+//     to java-17-openjdk-amd64); a folder without one hides nothing;
 //   - the home is the folder's path below the root as listed (the link, not
 //     its target); the kinds folder is the first of the home's layouts that
 //     holds a JVM library (RuntimeLayout).

@@ -2,6 +2,7 @@
 #define CASHVIGIL_LAUNCHER_JVM_JVMSOURCE_H
 
 #include <string>
+#include <vector>
 
 #include "jvm/JVMRecord.h"
 
@@ -24,6 +25,16 @@ public:
 
     // Appends this source's candidates to the list, in the source's order.
     virtual void addCandidates(JVMRecordList& candidates) = 0;
+
+    // What the source looked at and left out, each with why ("<folder>: no
+    // release file"), for the selection report.
+    const std::vector<std::string>& skipped() const { return m_skipped; }
+
+protected:
+    void skip(const std::string& what, const std::string& why) { m_skipped.push_back(what + ": " + why); }
+
+private:
+    std::vector<std::string> m_skipped;
 };
 
 }  // namespace launcher

@@ -3,6 +3,7 @@
 // POSIX-like.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,6 +100,51 @@ TEST(RuntimeLayoutTest, ReleaseVersion) {
     EXPECT_EQ(RuntimeLayout::releaseVersion(stream), "");
 }
 
+// Editors on Windows begin a UTF-8 file with a byte-order mark; it is no
+// part of the first key.
+TEST(RuntimeLayoutTest, ReleaseVersionAfterAByteOrderMark) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::map<std::string, std::string> cases = {
+        {bom + "JAVA_VERSION=\"17.0.9\"\n", "17.0.9"},
+        {bom + "IMPLEMENTOR=\"x\"\r\nJAVA_VERSION=\"21\"\r\n", "21"},
+        {"X=1\n" + bom + "JAVA_VERSION=\"21\"\n", ""},  // only at the start of the file
+    };
+    for (const auto& [text, version] : cases) {
+        std::istringstream stream(text);
+        EXPECT_EQ(RuntimeLayout::releaseVersion(stream), version) << text;
+    }
+}
+
+// A stream of one endless line (a release file cut to 256 MB of zeros, say)
+// that counts what it gives out.
+class EndlessLine final : public std::streambuf {
+public:
+    explicit EndlessLine(std::size_t size) : m_left(size), m_chunk(65536, 'x') {}
+    std::size_t given() const { return m_given; }
+
+protected:
+    int_type underflow() override {
+        if (m_left == 0) return traits_type::eof();
+        const std::size_t size = std::min(m_left, m_chunk.size());
+        m_left -= size;
+        m_given += size;
+        setg(&m_chunk[0], &m_chunk[0], &m_chunk[0] + size);
+        return traits_type::to_int_type(m_chunk[0]);
+    }
+
+private:
+    std::size_t m_left;
+    std::size_t m_given = 0;
+    std::string m_chunk;
+};
+
+TEST(RuntimeLayoutTest, ReleaseFileIsReadOnlyToItsBound) {
+    EndlessLine endless(64u << 20);
+    std::istream stream(&endless);
+    EXPECT_EQ(RuntimeLayout::releaseVersion(stream), "");
+    EXPECT_LT(endless.given(), 1u << 20);
+}
+
 // ---- Homes -----------------------------------------------------------------------
 
 // Counts the opens of each file.
@@ -154,6 +200,37 @@ TEST(JavaHomeProbeTest, ReadsEachHomeOnce) {
     EXPECT_EQ(describe({first, second}), (std::vector<std::string>{"C:\\jdk17 sdk 17.0.9 C:\\jdk17\\bin\\",
                                                                    "C:\\jdk17 jre 17.0.9 C:\\jdk17\\bin\\"}));
     EXPECT_EQ(first.m_source, "a");
+}
+
+// The version of a release file ranks by its numbers; a pre-release ranks
+// below its release and above every earlier version; a build number is no
+// part of the version.
+TEST(JavaHomeProbeTest, VersionOfAReleaseFile) {
+    struct Case {
+        const char* written;
+        const char* version;
+        const char* preRelease;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"21", "21", "", "021.000.000.000."},
+        {"1.8.0_401", "1.8.0_401", "", "001.008.000.401."},
+        {"11.0.2+9", "11.0.2", "", "011.000.002.000."},
+        {"25-ea", "25", "-ea", "025.000.000.000-"},
+        {"17-internal", "17", "-internal", "017.000.000.000-"},
+        {"26-ea+5", "26", "-ea", "026.000.000.000-"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.addFile("C:\\j\\release", release(c.written));
+        JavaHomeProbe probe(platform);
+        const JVMRecord record = probe.candidate("C:\\j", "sdk", "", "test");
+        EXPECT_EQ(record.m_version, c.version) << c.written;
+        EXPECT_EQ(record.m_preRelease, c.preRelease) << c.written;
+        EXPECT_EQ(record.versionKey(), c.key) << c.written;
+    }
+    EXPECT_LT(JVMRecord::getComparableVersion("24.0.2"), "025.000.000.000-");
+    EXPECT_LT(std::string("025.000.000.000-"), JVMRecord::getComparableVersion("25"));
 }
 
 TEST(JavaHomeProbeTest, VersionFromKeyName) {
@@ -516,6 +593,211 @@ TEST_F(SourcesSelectionTest, EachReleaseFileIsReadOncePerStart) {
     EXPECT_EQ(counter.m_opens, (std::map<std::string, int>{{"/usr/lib/jvm/a/release", 1},
                                                            {"/usr/lib/jvm/b/release", 1},
                                                            {"/usr/lib/jvm/c/release", 1}}));
+}
+
+// Early-access runtimes against releases and version limits, under the JVM
+// root.
+TEST_F(SourcesSelectionTest, PreReleaseRanksBelowItsRelease) {
+    struct Case {
+        std::vector<std::string> versions;  // one runtime each
+        const char* min;
+        const char* max;
+        const char* chosen;  // its version as the release file writes it; null: none
+    };
+    const Case cases[] = {
+        {{"25-ea", "26"}, "", "", "26"},
+        {{"25-ea", "25"}, "", "", "25"},
+        {{"25-ea", "24.0.2"}, "", "", "25-ea"},
+        {{"25-ea"}, "", "30", "25-ea"},
+        {{"25-ea"}, "", "25", "25-ea"},
+        {{"25-ea"}, "25", "", nullptr},
+        {{"25-ea", "17.0.15"}, "25", "", nullptr},
+        {{"26-ea+5", "25.0.1+8"}, "", "", "26-ea+5"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        DetailReporter reporter(platform);
+        platform.setOperatingSystem(OS::Posix);
+        for (const std::string& version : c.versions) {
+            const std::string home = "/usr/lib/jvm/jdk-" + version;
+            platform.addFile(home + "/release", release(version));
+            platform.addFile(home + "/lib/server/libjvm.so");
+        }
+        SelectionSettings settings;
+        settings.m_minJavaVersion = c.min;
+        settings.m_maxJavaVersion = c.max;
+        const auto locate = [&] { return JVMLocator(settings, platform).locateMostAppropriateJVM().m_javaHomePath; };
+        const std::string label = c.versions.front() + " min " + c.min + " max " + c.max;
+        if (c.chosen == nullptr) {
+            EXPECT_EQ(reporter.exitDetailOf(locate), "No acceptable JVMs were found.") << label;
+            continue;
+        }
+        try {
+            EXPECT_EQ(locate(), std::string("/usr/lib/jvm/jdk-") + c.chosen) << label;
+        } catch (const ProcessExit&) {
+            ADD_FAILURE() << label << ": " << platform.errorBoxes().back().text;
+        }
+    }
+}
+
+// Of two folders of one bundle and version, the second is dropped only when
+// the first has its JVM library: a folder of the same version without one
+// (a jdk left over from a package, a source tree) hides nothing.
+TEST_F(SourcesSelectionTest, RootFolderWithoutALibraryHidesNoRuntimeOfItsVersion) {
+    m_platform.setOperatingSystem(OS::Posix);
+    const std::string root = "/usr/lib/jvm/";
+    for (const char* name : {"a-jdk-17", "java-17-openjdk-amd64", "java-1.17.0-openjdk-amd64"}) {
+        m_platform.addFile(root + name + "/release", release("17.0.15"));
+        m_platform.addFile(root + name + "/bin/javac");
+    }
+    m_platform.addFile(root + "java-17-openjdk-amd64/lib/server/libjvm.so");
+    m_platform.addFile(root + "java-1.17.0-openjdk-amd64/lib/server/libjvm.so");
+    JavaHomeProbe probe(m_platform);
+    JvmRootSource source(m_platform, probe);
+    JVMRecordList list;
+    source.addCandidates(list);
+    // In byte order java-1.17.0-openjdk-amd64 comes before its twin.
+    EXPECT_EQ(describe(list),
+              (std::vector<std::string>{
+                  root + "a-jdk-17 sdk 17.0.15 " + root + "a-jdk-17/lib/",
+                  root + "java-1.17.0-openjdk-amd64 sdk 17.0.15 " + root + "java-1.17.0-openjdk-amd64/lib/",
+              }));
+    EXPECT_EQ(source.skipped(), (std::vector<std::string>{root + "java-17-openjdk-amd64: the same JDK version as " +
+                                                          root + "java-1.17.0-openjdk-amd64"}));
+    EXPECT_EQ(locate().m_jvmPath, root + "java-1.17.0-openjdk-amd64/lib/server/libjvm.so");
+}
+
+// A launcher cannot load a JVM library of the other width. The sources of
+// today, the JVM root and a configured home read each library's width and
+// pass over one of the other width; the JavaSoft keys of Java 8 and earlier
+// keep their rules (they are read in the launcher's own registry view).
+// Each case: a newer runtime (17.0.16) in the source under test whose
+// library has the width of the column, an older one (17.0.15) of the
+// launcher's own width elsewhere, all sources ranked together.
+TEST(LibraryWidthTest, EachSourcePassesOverTheOtherWidth) {
+    const unsigned own = sizeof(void*) * 8;
+    const unsigned other = own == 32 ? 64 : 32;
+    struct Runtime {
+        std::string home;
+        std::string library;
+    };
+    struct Case {
+        const char* source;
+        OS os;
+        // Sets up both runtimes and returns {newer, older}.
+        std::function<std::pair<Runtime, Runtime>(FakePlatform&)> machine;
+        bool widthRead;
+    };
+    const auto windowsHome = [](FakePlatform& platform, const std::string& home, const std::string& version) {
+        modernHome(platform, home, version, true);
+        return Runtime{home, home + "\\bin\\server\\jvm.dll"};
+    };
+    const auto posixHome = [](FakePlatform& platform, const std::string& home, const std::string& version) {
+        platform.addFile(home + "/release", release(version));
+        platform.addFile(home + "/lib/server/libjvm.so");
+        return Runtime{home, home + "/lib/server/libjvm.so"};
+    };
+    const Case cases[] = {
+        {"JavaSoft key of today", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17.0.16", "JavaHome", "C:\\new");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"vendor key", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString("SOFTWARE\\Azul Systems\\Zulu\\zulu-17", "InstallationPath", "C:\\new");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"JAVA_HOME on Windows", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\new");
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17.0.15", "JavaHome", "C:\\old");
+             return std::make_pair(windowsHome(platform, "C:\\new", "17.0.16"),
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         true},
+        {"JavaSoft key of Java 8 and earlier", OS::Windows,
+         [&](FakePlatform& platform) {
+             platform.setRegistryString(std::string(WindowsRegistry::kJdkKey) + "\\17.0.16", "JavaHome", "C:\\new");
+             platform.addFile("C:\\new\\jre\\bin\\server\\jvm.dll");
+             platform.setEnvironmentVariable("JAVA_HOME", "C:\\old");
+             return std::make_pair(Runtime{"C:\\new", "C:\\new\\jre\\bin\\server\\jvm.dll"},
+                                   windowsHome(platform, "C:\\old", "17.0.15"));
+         },
+         false},
+        {"JVM root", OS::Posix,
+         [&](FakePlatform& platform) {
+             return std::make_pair(posixHome(platform, "/usr/lib/jvm/java-17-i386", "17.0.16"),
+                                   posixHome(platform, "/usr/lib/jvm/java-17-amd64", "17.0.15"));
+         },
+         true},
+        {"JAVA_HOME on POSIX", OS::Posix,
+         [&](FakePlatform& platform) {
+             platform.setEnvironmentVariable("JAVA_HOME", "/opt/new");
+             return std::make_pair(posixHome(platform, "/opt/new", "17.0.16"),
+                                   posixHome(platform, "/usr/lib/jvm/old", "17.0.15"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned width : {own, other, 0u}) {
+            FakePlatform platform;
+            platform.setOperatingSystem(c.os);
+            const auto [newer, older] = c.machine(platform);
+            platform.setLibraryWidth(newer.library, width);
+            platform.setLibraryWidth(older.library, own);
+            SelectionSettings settings;
+            settings.m_rankAllSources = true;
+            const bool passedOver = c.widthRead && width == other;
+            EXPECT_EQ(JVMLocator(settings, platform).locateMostAppropriateJVM().m_jvmPath,
+                      passedOver ? older.library : newer.library)
+                << c.source << ", width " << width;
+        }
+    }
+}
+
+// A configured home: a library of the other width counts as missing, so the
+// next kind is tried, and a required kind of the other width is not found.
+TEST(LibraryWidthTest, ConfiguredHomePassesOverTheOtherWidth) {
+    const unsigned own = sizeof(void*) * 8;
+    const unsigned other = own == 32 ? 64 : 32;
+    struct Case {
+        const char* wish;
+        unsigned serverWidth;
+        const char* chosen;  // kind folder; null: the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prefer_server", own, "server", ""},
+        {"prefer_server", other, "client", ""},
+        {"require_server", other, nullptr, "The server JVM could not be found for Java home: /opt/jdk"},
+        {"prefer_server", 0, "server", ""},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        DetailReporter reporter(platform);
+        platform.setOperatingSystem(OS::Posix);
+        platform.addFile("/opt/jdk/lib/server/libjvm.so");
+        platform.addFile("/opt/jdk/lib/client/libjvm.so");
+        platform.setLibraryWidth("/opt/jdk/lib/server/libjvm.so", c.serverWidth);
+        platform.setLibraryWidth("/opt/jdk/lib/client/libjvm.so", own);
+        SelectionSettings settings;
+        settings.m_customJavaHomePath = "/opt/jdk";
+        settings.m_customBinJvmDir = c.wish;
+        const auto locate = [&] { return JVMLocator(settings, platform).locateMostAppropriateJVM().m_jvmPath; };
+        if (c.chosen == nullptr) {
+            EXPECT_EQ(reporter.exitDetailOf(locate), c.message) << c.wish << " " << c.serverWidth;
+        } else {
+            EXPECT_EQ(locate(), std::string("/opt/jdk/lib/") + c.chosen + "/libjvm.so")
+                << c.wish << " " << c.serverWidth;
+        }
+    }
 }
 
 TEST_F(SourcesSelectionTest, PosixJavaHomeAfterTheRoot) {

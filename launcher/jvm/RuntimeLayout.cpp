@@ -1,5 +1,6 @@
 #include "jvm/RuntimeLayout.h"
 
+#include <ios>
 #include <istream>
 
 #include "jvm/JVMRecord.h"
@@ -8,8 +9,12 @@ namespace launcher {
 
 namespace {
 
-// A release file holds a dozen lines; one that goes on is not a release file.
+// A release file holds a dozen lines of a few hundred characters (its
+// MODULES line the longest); one that goes on is not a release file, and is
+// read no further.
 constexpr int kMaxReleaseLines = 200;
+constexpr std::size_t kMaxReleaseLineLength = 16384;
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -69,9 +74,30 @@ std::string RuntimeLayout::jdkArchitectureName() {
 }
 
 std::string RuntimeLayout::releaseVersion(std::istream& release) {
+    std::vector<char> buffer(kMaxReleaseLineLength + 1);
+    // A read error makes a file without a version; anything else its buffer
+    // throws (memory running out) is the reader's failure.
+    release.exceptions(std::ios_base::badbit);
+    try {
+        return releaseVersionOf(release, buffer);
+    } catch (const std::ios_base::failure&) {
+        return std::string();
+    }
+}
+
+std::string RuntimeLayout::releaseVersionOf(std::istream& release, std::vector<char>& buffer) {
     static const std::string kKey = "JAVA_VERSION=";
-    std::string line;
-    for (int lines = 0; lines < kMaxReleaseLines && std::getline(release, line); ++lines) {
+    for (int lines = 0; lines < kMaxReleaseLines; ++lines) {
+        // At most the bound: a longer line fails the stream, and so does a
+        // read error; neither is read past.
+        release.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (release.fail()) return std::string();
+        std::size_t length = static_cast<std::size_t>(release.gcount());
+        if (!release.eof() && length > 0) --length;  // the line feed
+        std::string line(buffer.data(), length);
+        if (lines == 0 && line.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+            line.erase(0, kByteOrderMark.size());
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, kKey.size(), kKey) != 0) continue;
         std::string version = line.substr(kKey.size());

@@ -52,6 +52,7 @@ public:
     static std::string releaseVersion(std::istream& release);
 
 private:
+    static std::string releaseVersionOf(std::istream& release, std::vector<char>& buffer);
     bool windows() const { return m_platform.operatingSystem() == Platform::OperatingSystem::Windows; }
     std::string child(const std::string& folder, const std::string& name) const;
 

@@ -21,14 +21,21 @@ std::string bundleName(const std::string& bundle) {
     return orNone(bundle);
 }
 
+std::string widthWords(unsigned width) {
+    return "a " + std::to_string(width) + "-bit JVM library, which this " + std::to_string(JVMRecord::kLauncherWidth) +
+           "-bit launcher cannot load";
+}
+
 // Why selection found a record unacceptable, in the words of the .lap keys.
 std::vector<std::string> rejections(const JVMRecord& record, const SelectionSettings& settings) {
     std::vector<std::string> reasons;
-    if (!settings.isVersionAtLeastMin(record.m_version)) {
+    const bool preRelease = !record.m_preRelease.empty();
+    if (!settings.isVersionAtLeastMin(record.m_version, preRelease)) {
         reasons.push_back("version below runova.min.java.version=" + settings.m_minJavaVersion);
-    } else if (!settings.isVersionAtMostMax(record.m_version)) {
+    } else if (!settings.isVersionAtMostMax(record.m_version, preRelease)) {
         reasons.push_back("version above runova.max.java.version=" + settings.m_maxJavaVersion);
     }
+    if (record.isOfOtherWidth()) reasons.push_back(widthWords(record.m_libraryWidth));
     const std::string& bundleWish = settings.m_customJavaBundle;
     if ((bundleWish == "require_sdk" && record.m_javaBundle != "sdk") ||
         (bundleWish == "require_jre" && record.m_javaBundle != "jre")) {
@@ -84,21 +91,22 @@ void SelectionReport::source(const std::string& description, std::size_t candida
          (candidates == 1 ? " candidate" : " candidates"));
 }
 
-void SelectionReport::tried(const std::string& jvmPath, bool exists) {
-    line("  tried " + jvmPath + (exists ? ": exists" : ": missing"));
+void SelectionReport::tried(const std::string& jvmPath, bool exists, unsigned otherWidth) {
+    const std::string state = !exists ? "missing" : otherWidth == 0 ? "exists" : "exists, " + widthWords(otherWidth);
+    line("  tried " + jvmPath + ": " + state);
 }
 
 void SelectionReport::withoutJvmLibrary(const JVMRecord& record, const std::string& clientPath,
                                         const std::string& serverPath) {
     line("candidate: " + describe(record) + "home " + record.m_javaHomePath + "; version " +
-         orNone(record.m_version) + "; " + bundleName(record.m_javaBundle) + "; JVM " + clientPath +
+         orNone(record.m_version + record.m_preRelease) + "; " + bundleName(record.m_javaBundle) + "; JVM " + clientPath +
          " missing, " + serverPath + " missing; not acceptable: no JVM library");
 }
 
 void SelectionReport::ranked(const JVMRecordList& candidates, const SelectionSettings& settings) {
     for (const JVMRecord& record : candidates) {
         std::string text = "candidate: " + describe(record) + "home " + record.m_javaHomePath + "; version " +
-                           orNone(record.m_version) + "; " + bundleName(record.m_javaBundle) + "; " +
+                           orNone(record.m_version + record.m_preRelease) + "; " + bundleName(record.m_javaBundle) + "; " +
                            record.m_binJvmDir + " JVM " + record.m_jvmPath + " exists; key " +
                            record.m_comparableVersion + "; ";
         if (record.m_acceptable) {
@@ -116,7 +124,7 @@ void SelectionReport::chosen(const JVMRecord& record) {
     line("chosen: " + record.m_jvmPath +
          (record.m_javaHomePath.empty() ? std::string()
                                         : " (home " + record.m_javaHomePath + ", version " +
-                                              orNone(record.m_version) + ", key " + record.m_comparableVersion +
+                                              orNone(record.m_version + record.m_preRelease) + ", key " + record.m_comparableVersion +
                                               ")"));
 }
 

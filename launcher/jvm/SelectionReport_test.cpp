@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kReport = "C:\\Support\\report.txt";
 const std::string kBits = std::to_string(sizeof(void*) * 8);
 const std::string kOtherBits = sizeof(void*) == 4 ? "64" : "32";
+const unsigned kOtherWidth = sizeof(void*) == 4 ? 64 : 32;
 
 class SelectionReportTest : public ::testing::Test {
 protected:
@@ -183,6 +184,53 @@ TEST_F(SelectionReportTest, WhyNoneWasChosen) {
                           "  tried C:\\empty\\jre\\bin\\client\\jvm.dll: missing\n"
                           "  tried C:\\empty\\bin\\server\\jvm.dll: missing\n"),
               std::string::npos)
+        << text();
+}
+
+// Every folder under the JVM root that is no candidate is named, with why.
+TEST_F(SelectionReportTest, FoldersSkippedUnderTheRootAreNamed) {
+    report();
+    m_platform.setOperatingSystem(Platform::OperatingSystem::Posix);
+    m_platform.addFolder("/support");
+    m_platform.setEnvironmentVariable(SelectionReport::kVariable, "/support/report.txt");
+    const std::string root = "/usr/lib/jvm/";
+    m_platform.addFile(root + "no-release/lib/server/libjvm.so");
+    m_platform.addFile(root + "no-version/release", "IMPLEMENTOR=\"x\"\n");
+    m_platform.addFile(root + "no-version/lib/server/libjvm.so");
+    m_platform.addFile(root + "with-bom/release", "\xEF\xBB\xBFJAVA_VERSION=\"17.0.9\"\n");
+    m_platform.addFile(root + "with-bom/lib/server/libjvm.so");
+    for (const char* name : {"java-17", "java-17-link"}) {
+        m_platform.addFile(root + name + "/release", "JAVA_VERSION=\"17.0.15\"\n");
+        m_platform.addFile(root + name + "/lib/server/libjvm.so");
+    }
+    EXPECT_EQ(locate(m_platform).m_jvmPath, root + "java-17/lib/server/libjvm.so");
+    const std::string report = m_platform.fileContent("/support/report.txt").value_or("");
+    for (const std::string& line : std::vector<std::string>{
+             std::string("source: folder /usr/lib/jvm: 2 candidates\n"),
+             "  skipped " + root + "java-17-link: the same JRE version as " + root + "java-17\n",
+             "  skipped " + root + "no-release: no release file\n",
+             "  skipped " + root + "no-version: its release file names no JAVA_VERSION\n",
+             "candidate: folder /usr/lib/jvm; home " + root + "with-bom; version 17.0.9; JRE;",
+         }) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
+    }
+}
+
+TEST_F(SelectionReportTest, ALibraryOfTheOtherWidthIsNamedAsSuch) {
+    report();
+    modernHome("C:\\jdk-17", "17.0.9");
+    m_platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk-17");
+    m_platform.setLibraryWidth("C:\\jdk-17\\bin\\server\\jvm.dll", kOtherWidth);
+    m_platform.addFile("C:\\home\\bin\\client\\jvm.dll");
+    m_platform.setLibraryWidth("C:\\home\\bin\\client\\jvm.dll", kOtherWidth);
+    const std::string cannotLoad =
+        "a " + kOtherBits + "-bit JVM library, which this " + kBits + "-bit launcher cannot load";
+    EXPECT_EQ(failureOfLocate(), "No acceptable JVMs were found.");
+    EXPECT_NE(text().find("key 017.000.009.000.B1.D1.; not acceptable: " + cannotLoad + "\n"), std::string::npos)
+        << text();
+    m_settings.m_customJavaHomePath = "C:\\home";
+    EXPECT_EQ(failureOfLocate(), "A JVM could not be found for Java home: C:\\home");
+    EXPECT_NE(text().find("  tried C:\\home\\bin\\client\\jvm.dll: exists, " + cannotLoad + "\n"), std::string::npos)
         << text();
 }
 

@@ -5,17 +5,17 @@
 
 namespace launcher {
 
-bool SelectionSettings::versionAtMost(const std::string& version, const std::string& maxVersion) {
+bool SelectionSettings::versionAtMost(const std::string& version, const std::string& maxVersion, bool preRelease) {
     return guarded("Error checking if version is less than the max version.", [&] {
         if (maxVersion.empty()) return true;
-        return JVMRecord::getComparableVersion(version) <= JVMRecord::getComparableVersion(maxVersion);
+        return JVMRecord::getComparableVersion(version, preRelease) <= JVMRecord::getComparableVersion(maxVersion);
     });
 }
 
-bool SelectionSettings::versionAtLeast(const std::string& version, const std::string& minVersion) {
+bool SelectionSettings::versionAtLeast(const std::string& version, const std::string& minVersion, bool preRelease) {
     return guarded("Error checking if version is greater than the min version.", [&] {
         if (minVersion.empty()) return true;
-        return JVMRecord::getComparableVersion(version) >= JVMRecord::getComparableVersion(minVersion);
+        return JVMRecord::getComparableVersion(version, preRelease) >= JVMRecord::getComparableVersion(minVersion);
     });
 }
 

@@ -25,13 +25,18 @@ struct SelectionSettings {
     // The version window; both true when their limit is empty. Both limits
     // are inclusive and compare the comparable forms of the versions (no rank
     // suffixes) as text.
-    bool isVersionAtMostMax(const std::string& version) const { return versionAtMost(version, m_maxJavaVersion); }
-    bool isVersionAtLeastMin(const std::string& version) const { return versionAtLeast(version, m_minJavaVersion); }
+    // A pre-release counts as below its release (see JVMRecord).
+    bool isVersionAtMostMax(const std::string& version, bool preRelease = false) const {
+        return versionAtMost(version, m_maxJavaVersion, preRelease);
+    }
+    bool isVersionAtLeastMin(const std::string& version, bool preRelease = false) const {
+        return versionAtLeast(version, m_minJavaVersion, preRelease);
+    }
 
     // The same tests for any limit; they end the process with their own
     // messages when a version cannot be compared.
-    static bool versionAtMost(const std::string& version, const std::string& maxVersion);
-    static bool versionAtLeast(const std::string& version, const std::string& minVersion);
+    static bool versionAtMost(const std::string& version, const std::string& maxVersion, bool preRelease = false);
+    static bool versionAtLeast(const std::string& version, const std::string& minVersion, bool preRelease = false);
 
     // "prefer_<a>" or "prefer_<b>"; "require_<a>" or "require_<b>".
     static bool isPreferWish(const std::string& wish, const char* a, const char* b);

@@ -193,6 +193,13 @@ public:
         virtual Symbol symbol(const std::string& name) = 0;
     };
 
+    // The width in bits (32 or 64) of the code in the library at that path,
+    // read from its headers without loading it (ELF's class, a PE's Machine;
+    // see ImageWidth.h). 0 when the file cannot be read or is no library of
+    // a known processor. A library of another width than the process's
+    // cannot be loaded into it.
+    virtual unsigned libraryWidth(const std::string& path) = 0;
+
     // Loads the library at that path into the process (LoadLibraryA /
     // dlopen): the file the path names, a relative path taken from the
     // current folder, never a name for the system's library search. Null when

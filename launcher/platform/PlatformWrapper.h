@@ -2,7 +2,9 @@
 #define CASHVIGIL_LAUNCHER_PLATFORM_PLATFORMWRAPPER_H
 
 #include <cstdlib>
+#include <ios>
 #include <istream>
+#include <streambuf>
 #include <type_traits>
 #include <utility>
 
@@ -21,8 +23,10 @@ namespace launcher {
 //   };
 //
 // or watch or fail all of them in one place, intercept(): every call, and
-// every call of the registry keys and libraries it hands out, passes through
-// it (FaultInjectingPlatform fails them one by one). A call added to Platform
+// every call of the registry keys, libraries and text files it hands out,
+// passes through it (FaultInjectingPlatform fails them one by one). Each
+// read of a text file's content is one call, "TextFile::read", whose one
+// failure result is a read error. A call added to Platform
 // is forwarded here through forward(), with the failure results its contract
 // names, and is intercepted from then on.
 //
@@ -87,7 +91,10 @@ public:
         return forward("findFiles", kResultMayFail, [&] { return m_target.findFiles(pattern); });
     }
     std::unique_ptr<std::istream> openTextFile(const std::string& path) override {
-        return forward("openTextFile", kResultMayFail, [&] { return m_target.openTextFile(path); });
+        std::unique_ptr<std::istream> stream =
+            forward("openTextFile", kResultMayFail, [&] { return m_target.openTextFile(path); });
+        if (stream == nullptr) return nullptr;
+        return std::make_unique<ForwardingTextFile>(*this, std::move(stream));
     }
     bool appendToFile(const std::string& path, const std::string& text) override {
         return forward("appendToFile", kResultMayFail, [&] { return m_target.appendToFile(path, text); });
@@ -109,6 +116,10 @@ public:
 
     bool memoryStatus(MemoryStatus& status) override {
         return forward("memoryStatus", kResultMayFail, [&] { return m_target.memoryStatus(status); });
+    }
+
+    unsigned libraryWidth(const std::string& path) override {
+        return forward("libraryWidth", kResultMayFail, [&] { return m_target.libraryWidth(path); });
     }
 
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
@@ -197,6 +208,43 @@ private:
     private:
         PlatformWrapper& m_wrapper;
         std::unique_ptr<RegistryKey> m_key;
+    };
+
+    // A text file whose every read passes through intercept(): it may throw,
+    // or fail as a read error does (the stream goes bad, its content so far
+    // is no whole file).
+    class ForwardingTextFile final : public std::istream {
+    public:
+        ForwardingTextFile(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file)
+            : std::istream(nullptr), m_buffer(wrapper, std::move(file)) {
+            rdbuf(&m_buffer);
+        }
+
+    private:
+        class Buffer final : public std::streambuf {
+        public:
+            Buffer(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file)
+                : m_wrapper(wrapper), m_file(std::move(file)) {}
+
+        protected:
+            int_type underflow() override {
+                if (m_wrapper.intercept(Call{"TextFile::read", 1, true}) == 0) {
+                    throw std::ios_base::failure("reading the file failed");
+                }
+                std::streambuf* const source = m_file->rdbuf();
+                const std::streamsize got = source == nullptr ? 0 : source->sgetn(m_data, sizeof m_data);
+                if (got <= 0) return traits_type::eof();
+                setg(m_data, m_data, m_data + got);
+                return traits_type::to_int_type(m_data[0]);
+            }
+
+        private:
+            PlatformWrapper& m_wrapper;
+            std::unique_ptr<std::istream> m_file;
+            char m_data[4096];
+        };
+
+        Buffer m_buffer;
     };
 
     class ForwardingLibrary final : public DynamicLibrary {

@@ -120,6 +120,9 @@ std::vector<ResultRule> commonRules() {
         // Without its own path the launcher looks for ".lap" in the caller's folder.
         {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"},
         {"openTextFile", kLoadingFile, Expect::Message, std::string("Could not open file ") + kLap},
+        // The .lap cannot be read to its end: never applied as a shorter file.
+        // (A release file that cannot be read is a runtime without a version.)
+        {"TextFile::read", kLoadingFile, Expect::Message, kLoadingFile},
         // Heap sizing from a memory size that could not be read.
         {"memoryStatus", nullptr, Expect::HandlerMessage, ""},
         {"loadLibrary", nullptr, Expect::HandlerMessage, ""},
@@ -215,6 +218,68 @@ std::vector<Scenario> scenarios() {
          },
          reachesMain,
          {}},
+        {"vendor keys and the other width's view",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             // An Adoptium installation (one sub-key per JVM, its path under
+             // MSI) and an Azul one; a runtime only the other view lists.
+             machine.setRegistryString("SOFTWARE\\Eclipse Adoptium\\JDK\\21.0.1.12\\hotspot\\MSI", "Path",
+                                       "C:\\Java\\temurin-21");
+             machine.setRegistryString("SOFTWARE\\Azul Systems\\Zulu\\zulu-11", "InstallationPath",
+                                       "C:\\Java\\zulu-11");
+             machine.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\Java\\jdk-17-other",
+                                       Platform::RegistryView::OtherWidth);
+             for (const char* home : {"C:\\Java\\temurin-21", "C:\\Java\\zulu-11"}) {
+                 addJvm(machine, std::string(home) + "\\bin\\server\\jvm.dll");
+                 machine.addFile(std::string(home) + "\\release", "JAVA_VERSION=\"21.0.1\"\n");
+             }
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "C:\\App\\selection.txt");
+             machine.addFile(kLap, kCommonLap + "runova.min.java.version=9\n");
+         },
+         reachesMain,
+         {}},
+        {"selection report naming the other width's runtimes",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             machine.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\Java\\jdk-17-other",
+                                       Platform::RegistryView::OtherWidth);
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "C:\\App\\selection.txt");
+             machine.addFile(kLap, kCommonLap + "runova.min.java.version=99\n");
+         },
+         reachesMain,
+         {}},
+        {"POSIX machine, JAVA_HOME and a report",
+         [](FakePlatform& machine) {
+             machine.setOperatingSystem(Platform::OperatingSystem::Posix);
+             machine.setExecutablePath("/opt/app/bin/launcher");
+             machine.addFolder("/opt/app/bin");
+             machine.addFolder("/home/user");
+             machine.setCurrentFolder("/home/user");
+             // Ranked together: under the root a runtime below the version
+             // limit, one that fits, a folder that is none; JAVA_HOME names
+             // another that fits, outside the root.
+             machine.addFile("/usr/lib/jvm/jdk-11/release", "JAVA_VERSION=\"11.0.22\"\n");
+             addJvm(machine, "/usr/lib/jvm/jdk-11/lib/server/libjvm.so");
+             machine.addFile("/usr/lib/jvm/jdk-17/release", "\xEF\xBB\xBFJAVA_VERSION=\"17.0.9\"\n");
+             addJvm(machine, "/usr/lib/jvm/jdk-17/lib/server/libjvm.so");
+             machine.addFolder("/usr/lib/jvm/not-a-runtime");
+             machine.addFile("/opt/jdk-21/release", "JAVA_VERSION=\"21.0.1\"\n");
+             machine.addFile("/opt/jdk-21/bin/javac");
+             addJvm(machine, "/opt/jdk-21/lib/server/libjvm.so");
+             machine.setEnvironmentVariable("JAVA_HOME", "/opt/jdk-21");
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "/home/user/selection.txt");
+             machine.addFile("/opt/app/bin/launcher.lap",
+                             "runova.error.show.detail=yes\n"
+                             "runova.main.class=com.example.Main\n"
+                             "runova.min.java.version=17\n"
+                             "runova.java.rank.all.sources=yes\n"
+                             "runova.debug.file=${SELF_HOME}/debug.txt\n"
+                             "-Dhome=${FOUND_JAVA_HOME}\n");
+         },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher"},
         {"POSIX machine",
          [](FakePlatform& machine) {
              machine.setOperatingSystem(Platform::OperatingSystem::Posix);

@@ -401,6 +401,15 @@ bool FakePlatform::memoryStatus(MemoryStatus& status) {
     return true;
 }
 
+void FakePlatform::setLibraryWidth(const std::string& path, unsigned width) {
+    m_libraryWidths[keyOf(absolutePath(path))] = width;
+}
+
+unsigned FakePlatform::libraryWidth(const std::string& path) {
+    const auto it = m_libraryWidths.find(keyOf(absolutePath(path)));
+    return it == m_libraryWidths.end() ? 0 : it->second;
+}
+
 std::unique_ptr<Platform::DynamicLibrary> FakePlatform::loadLibrary(const std::string& path) {
     m_libraryLoadRequests.push_back(path);
     const auto it = m_libraries.find(keyOf(absolutePath(path)));

@@ -81,6 +81,8 @@ public:
 
     // A library that loadLibrary can load at this path, with its exports.
     void addLibrary(const std::string& path, std::map<std::string, Symbol> symbols);
+    // The width libraryWidth gives for the file at this path (unset: 0).
+    void setLibraryWidth(const std::string& path, unsigned width);
     // Paths given to loadLibrary, in call order (successful or not).
     const std::vector<std::string>& libraryLoadRequests() const { return m_libraryLoadRequests; }
     // Libraries currently loaded (loaded and not yet released).
@@ -131,6 +133,7 @@ public:
 
     bool memoryStatus(MemoryStatus& status) override;
 
+    unsigned libraryWidth(const std::string& path) override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
@@ -179,6 +182,7 @@ private:
     std::optional<InstanceLock> m_forcedLock;
     std::vector<std::string> m_lockRequests;
     std::map<std::string, std::map<std::string, Symbol>> m_libraries;  // by upper-cased path
+    std::map<std::string, unsigned> m_libraryWidths;                   // by upper-cased path
     std::vector<std::string> m_libraryLoadRequests;
     std::shared_ptr<int> m_loadedLibraries = std::make_shared<int>(0);
     std::vector<ErrorBox> m_errorBoxes;

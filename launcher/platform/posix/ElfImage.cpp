@@ -1,5 +1,7 @@
 #include "platform/posix/ElfImage.h"
 
+#include "platform/ImageWidth.h"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,6 +68,23 @@ bool segmentsPresent(int fd, std::uint64_t fileSize) {
 }
 
 }  // namespace
+
+unsigned ElfImage::width(const std::string& path) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat info {};
+    unsigned result = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        result = imageWidth([fd](std::uint64_t offset, void* out, std::size_t size) {
+            return readAt(fd, out, size, offset);
+        });
+    }
+    ::close(fd);
+    return result;
+}
 
 bool ElfImage::mayBeLoaded(const std::string& path) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.

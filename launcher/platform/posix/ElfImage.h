@@ -18,6 +18,11 @@ public:
     // reach past its end. True otherwise; a file that is no ELF object at all
     // is left to dlopen, which refuses it with an error.
     static bool mayBeLoaded(const std::string& path);
+
+    // The width in bits of the library's code (imageWidth of its headers);
+    // 0 when it cannot be opened, is not a regular file, or is no image of a
+    // known processor.
+    static unsigned width(const std::string& path);
 };
 
 }  // namespace launcher

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/ConsoleSignalRelay.h"
+#include "platform/posix/ElfImage.h"
 #include "platform/posix/PosixDynamicLibrary.h"
 #include "platform/posix/PosixTextFile.h"
 
@@ -8,6 +9,7 @@
 #include <fnmatch.h>
 #include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 namespace launcher {
@@ -26,8 +29,45 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Holds SIGPIPE back on this thread while it lives: a write to a pipe whose
+// reader has gone fails with EPIPE instead of ending the process. A SIGPIPE
+// the writes raised is taken off again, so none is left pending.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        m_blocked = ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0;
+    }
+    ~SigpipeHeldBack() {
+        if (!m_blocked) return;
+        sigset_t pending;
+        sigemptyset(&pending);
+        if (!m_wasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            while (::sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+    bool m_blocked = false;
+};
+
 // Writes all of the text to a descriptor; false on failure.
 bool writeAll(int fd, const std::string& text) {
+    const int savedErrno = errno;
+    const SigpipeHeldBack noSignalDeath;
+    errno = savedErrno;
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -265,8 +305,17 @@ std::unique_ptr<std::istream> PosixPlatform::openTextFile(const std::string& pat
 }
 
 bool PosixPlatform::appendToFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Only a regular file (or a new one) is written: without O_NONBLOCK the
+    // open of a FIFO waits for a reader, for good if none comes, and a pipe
+    // or a device is no place for a debug file or a report.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
         return false;
     }
     const bool written = writeAll(fd, text);
@@ -361,6 +410,8 @@ bool PosixPlatform::memoryStatus(MemoryStatus& status) {
     status = read;
     return true;
 }
+
+unsigned PosixPlatform::libraryWidth(const std::string& path) { return ElfImage::width(path); }
 
 std::unique_ptr<Platform::DynamicLibrary> PosixPlatform::loadLibrary(const std::string& path) {
     return PosixDynamicLibrary::load(path);

@@ -39,6 +39,7 @@ public:
 
     bool memoryStatus(MemoryStatus& status) override;
 
+    unsigned libraryWidth(const std::string& path) override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;

@@ -381,6 +381,82 @@ TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
     EXPECT_FALSE(platform.appendToFile(temp.path(), "x\n"));
 }
 
+// The debug file and the selection report are written only to regular files
+// (or a new one): a FIFO would hold the start in open() until a reader comes,
+// and a pipe or a device is no place to keep them. Each case runs in a child
+// under an alarm, so that an open that waits fails the test instead of
+// hanging it, and a signal death shows as such.
+TEST(PosixPlatformFilesDeathTest, AppendsOnlyToRegularFiles) {
+    TempFolder temp;
+    const std::string lonelyFifo = temp / "lonely.fifo";
+    const std::string readFifo = temp / "read.fifo";
+    ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(readFifo.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(lonelyFifo.c_str(), (temp / "link-to-fifo").c_str()), 0);
+    writeFile(temp / "plain.txt", "one\n");
+    ASSERT_EQ(::symlink((temp / "plain.txt").c_str(), (temp / "link.txt").c_str()), 0);
+    // A reader that takes nothing: an append that reached the FIFO would
+    // leave its text there.
+    const int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    struct Case {
+        std::string path;
+        bool appends;
+    };
+    const Case cases[] = {
+        {lonelyFifo, false},       {readFifo, false},        {temp / "link-to-fifo", false},
+        {"/dev/null", false},      {temp / "plain.txt", true}, {temp / "link.txt", true},
+        {temp / "new.txt", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                ::alarm(20);
+                PosixPlatform platform;
+                const bool appended = platform.appendToFile(c.path, "two\n");
+                std::_Exit(appended == c.appends ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.path;
+    }
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0) << "text reached the FIFO";
+    ::close(reader);
+    EXPECT_EQ(readFile(temp / "plain.txt"), "one\ntwo\ntwo\n");
+    EXPECT_EQ(readFile(temp / "new.txt"), "two\n");
+}
+
+// A write to a pipe whose reader has gone fails; it never ends the launcher
+// with SIGPIPE, whether it is a report (named as /dev/stdout, say) or the
+// error line on standard error.
+TEST(PosixPlatformFilesDeathTest, PipeWithoutReaderIsNoSignalDeath) {
+    struct Case {
+        const char* name;
+        int target;  // the descriptor that becomes the pipe
+    };
+    for (const Case c : {Case{"report to /dev/stdout", STDOUT_FILENO}, Case{"error line", STDERR_FILENO}}) {
+        EXPECT_EXIT(
+            {
+                int ends[2];
+                if (::pipe(ends) != 0 || ::dup2(ends[1], c.target) < 0) std::_Exit(4);
+                ::close(ends[0]);
+                ::close(ends[1]);
+                PosixPlatform platform;
+                if (c.target == STDOUT_FILENO) {
+                    if (platform.appendToFile("/dev/stdout", "report\n")) std::_Exit(3);
+                } else {
+                    platform.showErrorBox("launcher", "Error in Java launcher.");
+                }
+                // A signal held back meanwhile would end the process now.
+                ::signal(SIGPIPE, SIG_DFL);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
+}
+
 // ---- Single instance ---------------------------------------------------------
 
 // Runs the lock call in a child process and returns its result.
@@ -612,6 +688,29 @@ TEST(PosixPlatformLibraries, LoadAndLookUp) {
     TempFolder temp;
     writeFile(temp / "libjvm.so", "not a library");
     EXPECT_EQ(platform.loadLibrary(temp / "libjvm.so"), nullptr);
+}
+
+TEST(PosixPlatformLibraries, WidthIsReadFromTheHeaders) {
+    PosixPlatform platform;
+    TempFolder temp;
+    std::string elf32("\x7F" "ELF\x01", 5);
+    elf32 += std::string(48, '\0');
+    writeFile(temp / "libjvm32.so", elf32);
+    writeFile(temp / "text.so", "not a library");
+    ASSERT_EQ(::mkfifo((temp / "fifo.so").c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        unsigned width;
+    };
+    const Case cases[] = {
+        {loadedLibraryPath("libm.so.6"), static_cast<unsigned>(sizeof(void*) * 8)},
+        {temp / "libjvm32.so", 32},
+        {temp / "text.so", 0},
+        {temp / "fifo.so", 0},  // at once: a FIFO is not waited on
+        {temp / "missing.so", 0},
+        {temp.path(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform.libraryWidth(c.path), c.width) << c.path;
 }
 
 // The path loaded is the path the launcher tested: a bare file name is a

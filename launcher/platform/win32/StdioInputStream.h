@@ -8,7 +8,8 @@
 namespace launcher {
 
 // An input stream over a C runtime FILE, which it owns and closes. The FILE's
-// own mode (text or binary) decides how line ends are read.
+// own mode (text or binary) decides how line ends are read. A read error is
+// not taken for the end of the file: the stream goes bad.
 class StdioInputStream final : public std::istream {
 public:
     explicit StdioInputStream(std::FILE* file);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ImageWidth.h"
 #include "platform/win32/StdioInputStream.h"
 #include "platform/win32/Win32DynamicLibrary.h"
 #include "platform/win32/Win32LibraryLoader.h"
@@ -120,6 +121,13 @@ std::unique_ptr<std::istream> Win32Platform::openTextFile(const std::string& pat
 bool Win32Platform::appendToFile(const std::string& path, const std::string& text) {
     std::FILE* const file = std::fopen(path.c_str(), "at");
     if (file == nullptr) return false;
+    // Only a file on disk: a device (NUL, CON) or a pipe is no place for a
+    // debug file or a report.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        return false;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
@@ -166,6 +174,18 @@ bool Win32Platform::memoryStatus(MemoryStatus& status) {
     status.totalPhysicalBytes = memory.ullTotalPhys;
     status.availablePhysicalBytes = memory.ullAvailPhys;
     return true;
+}
+
+unsigned Win32Platform::libraryWidth(const std::string& path) {
+    std::FILE* const file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
+    if (file == nullptr) return 0;
+    const unsigned width = imageWidth([file](std::uint64_t offset, void* out, std::size_t size) {
+        return offset <= static_cast<std::uint64_t>(LLONG_MAX) &&
+               _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 &&
+               std::fread(out, 1, size, file) == size;
+    });
+    std::fclose(file);
+    return width;
 }
 
 std::unique_ptr<Platform::DynamicLibrary> Win32Platform::loadLibrary(const std::string& path) {

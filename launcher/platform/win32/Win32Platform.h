@@ -43,6 +43,7 @@ public:
     // Loads the library so that its dependencies are also looked for in the
     // folder above its own (a runtime's jvm.dll in <home>\bin\client needs
     // DLLs of <home>\bin), without the current folder as a source of DLLs.
+    unsigned libraryWidth(const std::string& path) override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;

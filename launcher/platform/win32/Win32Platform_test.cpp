@@ -1,7 +1,10 @@
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/StdioInputStream.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <io.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -265,6 +268,23 @@ TEST(Win32PlatformTest, ReadsTextFilesInTextModeWhileOthersHoldThemOpen) {
     EXPECT_EQ(nullptr, platform.openTextFile(folder / "missing.lap"));
 }
 
+// A stream whose reads fail (a file on a network share that went away): the
+// failure is no end of file, or the reader would take the lines before it
+// for the whole file.
+TEST(Win32PlatformTest, AReadErrorIsNoEndOfFile) {
+    TemporaryFolder folder;
+    const std::string path = folder / "launcher.lap";
+    writeBinaryFile(path, "runova.main.class=a.B\r\n");
+    // Its descriptor closed under it: every read of it fails.
+    std::FILE* const file = std::fopen(path.c_str(), "rt");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(0, _close(_fileno(file)));
+    StdioInputStream stream(file);
+    std::string line;
+    EXPECT_FALSE(std::getline(stream, line));
+    EXPECT_TRUE(stream.bad());
+}
+
 TEST(Win32PlatformTest, AppendsInTextModeAndCreatesTheFile) {
     Win32Platform platform;
     TemporaryFolder folder;
@@ -274,6 +294,8 @@ TEST(Win32PlatformTest, AppendsInTextModeAndCreatesTheFile) {
     EXPECT_EQ("The chosen JVM: x\r\nThe properties chosen: y\r\n", readBinaryFile(path));
 
     EXPECT_FALSE(platform.appendToFile(folder / "missing\\debug.txt", "x\n"));
+    // A device is no file to keep a report or debug lines in.
+    EXPECT_FALSE(platform.appendToFile("NUL", "x\n"));
 }
 
 // ---- Environment and text ----------------------------------------------------
@@ -325,6 +347,15 @@ TEST(Win32PlatformTest, ReportsPlausiblePhysicalMemory) {
 
 // ---- Dynamic libraries -----------------------------------------------------------
 // How dependencies are found: Win32LibraryLoader_test.cpp.
+
+TEST(Win32PlatformTest, ReadsTheWidthOfAnImage) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    writeBinaryFile(folder / "jvm.dll", "not a library");
+    EXPECT_EQ(sizeof(void*) * 8, platform.libraryWidth(platform.executablePath()));
+    EXPECT_EQ(0u, platform.libraryWidth(folder / "jvm.dll"));
+    EXPECT_EQ(0u, platform.libraryWidth(folder / "missing.dll"));
+}
 
 TEST(Win32PlatformTest, LoadsLibrariesFindsExportsAndUnloads) {
     Win32Platform platform;
