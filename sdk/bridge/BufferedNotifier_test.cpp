@@ -1,9 +1,12 @@
 #include "BufferedNotifier.h"
 
 #include "Gate.h"
+#include "MachineClock.h"
 #include "ScriptedEngine.h"
 
+#include <ace/Guard_T.h>
 #include <ace/Method_Request.h>
+#include <ace/Thread_Mutex.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,34 @@ using Clock = ScriptedEngine::Clock;
 namespace {
 
 const icu::UnicodeString kLog("theOnlyLog");
+
+// The machine's clocks with a time of day that the test sets back or
+// forward, as a time service or a user would; the monotonic clock runs on.
+class SteppedClock final : public MachineClock {
+public:
+    ACE_Time_Value TimeOfDay() const override
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        return MachineClock::TimeOfDay() + m_offset;
+    }
+
+    void Step(std::chrono::seconds by)
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        m_offset += ACE_Time_Value(static_cast<time_t>(by.count()));
+    }
+
+private:
+    mutable ACE_Thread_Mutex m_lock;
+    ACE_Time_Value m_offset = ACE_Time_Value::zero;
+};
+
+struct ClockStep {
+    const char* name;
+    std::chrono::seconds by;
+};
+
+const ClockStep kClockSteps[] = {{"set back", -20s}, {"set forward", 20s}};
 
 class BufferedNotifierTest : public ::testing::Test {
 protected:
@@ -349,6 +380,71 @@ TEST_F(BufferedNotifierTest, AnnouncementsBeforeTheEngineIsGivenAreDeliveredAfte
     notifier->SetEngine(&engine);
     ASSERT_TRUE(engine.WaitForCalls(1, 5s));
     EXPECT_THAT(engine.Updates(), ElementsAre("U:theOnlyUi"));
+}
+
+// A stream of changes with the clock set in the middle of it: one pass, one
+// second after the last change, as without the step.
+TEST(BufferedNotifierClockStep, StreamOfChangesIsDeliveredOneSecondAfterTheLast)
+{
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        SteppedClock clock;
+        auto notifier = std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, clock);
+        notifier->SetEngine(&engine);
+        Clock::time_point last;
+        for (int i = 0; i < 8; ++i) {
+            notifier->UpdateChannel(icu::UnicodeString("desk-") + icu::UnicodeString(std::to_string(i).c_str()));
+            last = Clock::now();
+            if (i == 2) {
+                clock.Step(step.by);  // while the delivery is armed
+            }
+            std::this_thread::sleep_for(100ms);  // the stream: a change every tenth of a second
+        }
+        ASSERT_TRUE(engine.WaitForCalls(1, 8s)) << "the delivery stalled";
+        ASSERT_TRUE(engine.WaitForCalls(8, 2s));
+        const std::vector<ScriptedEngine::Call> calls = engine.Calls();
+        const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(calls.front().at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_LE(calls.back().at - calls.front().at, 500ms);  // one pass
+        EXPECT_EQ(8u, calls.size());
+        notifier->SetEngine(nullptr);
+    }
+}
+
+// The question's three seconds hold with the clock set one second into them
+// while the worker is stuck in the engine.
+TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
+{
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        Gate entered;
+        Gate release;
+        engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
+            if (kind == Kind::Question) {
+                entered.Open();
+                release.Wait();
+            }
+        });
+        SteppedClock clock;
+        auto notifier = std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, clock);
+        notifier->SetEngine(&engine);
+        const Clock::time_point asked = Clock::now();
+        auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
+        ASSERT_TRUE(entered.WaitFor(10s));
+        std::this_thread::sleep_until(asked + 1s);
+        clock.Step(step.by);
+        const bool answered = question.wait_for(8s) == std::future_status::ready;
+        const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        release.Open();
+        ASSERT_TRUE(answered) << "the question outlived its three seconds";
+        EXPECT_FALSE(question.get());
+        EXPECT_GE(waitedMs, 2900);
+        EXPECT_LT(waitedMs, 4500);
+        notifier->SetEngine(nullptr);
+    }
 }
 
 TEST(BufferedNotifierQueue, BoundIsTheSameNumberOfRequestsOnEveryWidth)
