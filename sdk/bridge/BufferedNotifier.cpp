@@ -129,8 +129,11 @@ void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
     if (m_timerHandle != -1) {
         m_timers.cancel(m_timerHandle, nullptr, 1);  // 1: no handle_close
     }
-    m_timerHandle = -1;
     m_timerHandle = m_timers.schedule(this, nullptr, due);
+    // Without a timer the worker's own wait ends at the due time: a
+    // delivery pending meanwhile must not wait for a question's flush.
+    m_dueUnarmed = m_timerHandle == -1;
+    m_unarmedDue = due;
 }
 
 void BufferedNotifier::Deliver(const bool onlyIfDue)
@@ -183,8 +186,14 @@ int BufferedNotifier::svc()
     MachineClock::Monotonic* wait = nullptr;  // unlimited
     for (;;) {
         const std::unique_ptr<ACE_Method_Request> request = m_requests.Dequeue(wait);
+        // A due timer runs before the request that woke us.
+        const MachineClock::Monotonic now = m_clock.MonotonicNow();
         if (!m_timers.is_empty()) {
-            m_timers.expire(m_clock.MonotonicNow());  // a due timer runs before the request that woke us
+            m_timers.expire(now);
+        }
+        if (m_dueUnarmed && now >= m_unarmedDue) {
+            m_dueUnarmed = false;
+            Deliver(true);
         }
         if (request) {
             int result = 0;
@@ -199,10 +208,13 @@ int BufferedNotifier::svc()
         } else if (m_requests.Deactivated()) {
             return 0;
         }
-        if (m_timers.is_empty()) {
-            wait = nullptr;
-        } else {
+        wait = nullptr;
+        if (!m_timers.is_empty()) {
             deadline = MachineClock::Monotonic(m_timers.earliest_time());
+            wait = &deadline;
+        }
+        if (m_dueUnarmed && (wait == nullptr || m_unarmedDue < deadline)) {
+            deadline = MachineClock::Monotonic(m_unarmedDue);
             wait = &deadline;
         }
     }

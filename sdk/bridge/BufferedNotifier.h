@@ -126,6 +126,10 @@ private:
     TimerQueue m_timers;                      // worker thread only while it runs
     RequestQueue m_requests;
     long m_timerHandle = -1;                  // worker thread only
+    // A delivery due while no timer could be armed (no memory for its node):
+    // the worker's wait ends then instead. Worker thread only.
+    bool m_dueUnarmed = false;
+    ACE_Time_Value m_unarmedDue;
     mutable ACE_Thread_Mutex m_lock;          // guards the members below
     std::set<icu::UnicodeString> m_pendingChannels;
     std::set<icu::UnicodeString> m_pendingLogs;

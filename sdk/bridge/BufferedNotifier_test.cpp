@@ -4,8 +4,10 @@
 #include "MachineClock.h"
 #include "ScriptedEngine.h"
 
+#include <ace/Free_List.h>
 #include <ace/Guard_T.h>
 #include <ace/Method_Request.h>
+#include <ace/Null_Mutex.h>
 #include <ace/Thread_Mutex.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -444,6 +446,52 @@ TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
         EXPECT_GE(waitedMs, 2900);
         EXPECT_LT(waitedMs, 4500);
         notifier->SetEngine(nullptr);
+    }
+}
+
+// Timer nodes that run out on demand, as the timer queue's allocation does
+// without memory.
+class ScarceTimerNodes final
+    : public ACE_Locked_Free_List<ACE_Timer_Node_T<ACE_Event_Handler*>, ACE_Null_Mutex> {
+public:
+    ACE_Timer_Node_T<ACE_Event_Handler*>* remove() override
+    {
+        return m_exhausted ? nullptr : ACE_Locked_Free_List::remove();
+    }
+    void Exhaust(bool exhausted) { m_exhausted = exhausted; }
+
+private:
+    std::atomic<bool> m_exhausted{false};
+};
+
+// A delivery timer that cannot be armed delays nothing for good: the
+// changes still reach the engine about a second later, and so do the next.
+TEST(BufferedNotifierTimer, ChangesAreDeliveredWhenTheTimerCannotBeArmed)
+{
+    for (const bool recovers : {true, false}) {
+        SCOPED_TRACE(recovers ? "nodes come back" : "nodes stay out");
+        ScriptedEngine engine;
+        ScarceTimerNodes nodes;  // outlives the notifier
+        nodes.Exhaust(true);
+        auto notifier =
+            std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, MachineClock::System(), &nodes);
+        notifier->SetEngine(&engine);
+        notifier->UpdateChannel("desk-1");
+        Clock::time_point last = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(1, 6s)) << "only a question delivers";
+        auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(engine.Calls()[0].at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+
+        nodes.Exhaust(!recovers);
+        notifier->UpdateChannel("desk-2");
+        last = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(2, 6s));
+        delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(engine.Calls()[1].at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1", "C:desk-2"));
+        notifier.reset();
     }
 }
 
