@@ -17,7 +17,6 @@ namespace {
 const ACE_Time_Value kDeliveryDelay(1);
 const ACE_Time_Value kQuestionLimit(3);
 
-
 }  // namespace
 
 BufferedNotifier::BufferedNotifier(const std::size_t queueBound, const MachineClock& clock,

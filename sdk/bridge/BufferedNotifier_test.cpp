@@ -61,6 +61,18 @@ struct ClockStep {
 
 const ClockStep kClockSteps[] = {{"set back", -20s}, {"set forward", 20s}};
 
+// The engine stops in every call of `kind`: `entered` opens, and the call
+// waits until `release` is opened.
+void StopIn(ScriptedEngine& engine, Kind kind, Gate& entered, Gate& release)
+{
+    engine.SetHook([kind, &entered, &release](Kind called, const icu::UnicodeString&) {
+        if (called == kind) {
+            entered.Open();
+            release.Wait();
+        }
+    });
+}
+
 class BufferedNotifierTest : public ::testing::Test {
 protected:
     BufferedNotifierTest() { notifier->SetEngine(&engine); }
@@ -319,12 +331,7 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheDeliveryInProgressAndStopsTheRest)
 {
     Gate entered;
     Gate release;
-    engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-        if (kind == Kind::Channel) {
-            entered.Open();
-            release.Wait();
-        }
-    });
+    StopIn(engine, Kind::Channel, entered, release);
     notifier->UpdateChannel("desk-1");
     auto flushed = std::async(std::launch::async, [&] { Flush(); });
     ASSERT_TRUE(entered.WaitFor(10s));
@@ -354,12 +361,7 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheQuestionInProgress)
 {
     Gate entered;
     Gate release;
-    engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-        if (kind == Kind::Question) {
-            entered.Open();
-            release.Wait();
-        }
-    });
+    StopIn(engine, Kind::Question, entered, release);
     auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
     ASSERT_TRUE(entered.WaitFor(10s));
     std::atomic<bool> detached{false};
@@ -424,12 +426,7 @@ TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
         ScriptedEngine engine;
         Gate entered;
         Gate release;
-        engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-            if (kind == Kind::Question) {
-                entered.Open();
-                release.Wait();
-            }
-        });
+        StopIn(engine, Kind::Question, entered, release);
         SteppedClock clock;
         auto notifier = std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, clock);
         notifier->SetEngine(&engine);
