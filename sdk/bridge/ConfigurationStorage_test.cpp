@@ -37,6 +37,9 @@ Gate* g_resume = nullptr;
 
 }  // namespace
 
+// The whole family of plain and array new and delete, so that memory from
+// any of them (ACE allocates with the nothrow forms) goes back to malloc's
+// free, also where a sanitizer brings operators of its own.
 void* operator new(std::size_t size)
 {
     if (t_stallNextAllocation) {
@@ -50,8 +53,26 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// The replacement new takes its memory from malloc, so delete gives it back
-// there (GCC sees a free of memory from new wherever it inlines these).
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+// GCC sees a free of memory from new wherever it inlines these.
 #if defined(__GNUC__) && !defined(__clang__)
 #  pragma GCC diagnostic push
 #  pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -62,6 +83,26 @@ void operator delete(void* memory) noexcept
 }
 
 void operator delete(void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept
 {
     std::free(memory);
 }
