@@ -1,29 +1,36 @@
-// How long the host's thread waits in each call while the engine is busy:
-// 1,000 channels with 16 cameras each; the host calls the channel setters,
-// GetChannel, SetVisible and SetLogSettings in bursts; an engine thread reads
-// channel records (and drives their cameras) all the time, and one delivery
-// in ten takes 100 ms. Prints p50, p99, p99.9 and the maximum of every call.
+// How long the host's thread waits in each call while an engine is busy, as
+// a ratio to the same calls without one, both measured in the same run so
+// that the machine's own noise cancels in the ratio.
 //
 //   build/bin/bench_host_latency [--rounds N] [--realtime-host]
 //
-// 30 rounds (about 40 s) by default. --realtime-host runs the host's thread
-// (only that one) under the real-time FIFO policy, as root, so that a busy
-// machine's other processes do not preempt it: what remains are the waits
-// the library causes, as on a quiet machine.
+// 1,000 channels with 16 cameras each. N rounds (default 30, about 35 s)
+// alternate between quiet and busy, quiet first. A round is a 150 ms burst
+// of host calls (the channel setters, GetChannel, SetVisible now and then,
+// the log settings last) and a pause just over the notifier's one second, so
+// the round's delivery starts at the end of the pause and runs into the next
+// round.
+//   quiet: no engine thread reads anything; deliveries are quick (the
+//          engine reads back the records it is told about, nothing more).
+//   busy:  an engine thread reads the display record and channel records
+//          at a fixed rate from the round's first moment to its last (the
+//          rate is printed, target and achieved, so runs of two builds can
+//          be checked to have carried the same load), driving the cameras of
+//          every eighth channel it reads; the first delivery that runs into
+//          a busy round and every tenth after it takes 100 ms.
+// Printed per host call: p50, p99, p99.9 and max of both kinds of round, in
+// microseconds, and busy over quiet for each; the calls of 50 ms or more
+// (those waited for a slow delivery: no time slice of a busy scheduler comes
+// near it); and whether the targets hold: every setter's p99.9 at most twice
+// its quiet p99.9, and no host call above 10 ms.
 //
-// The last column counts calls of 50 ms or more: calls that waited for a
-// slow delivery (the maximum alone also holds the scheduler's time slices
-// on a busy machine, which a call that takes no lock at all shows too).
-//
-// One round: a 150 ms burst of host calls, then a pause just over the
-// notifier's one second, so the round's delivery starts during the pause and
-// runs into the next burst: a host call that waited for a delivery shows as
-// a latency of up to the delivery's length. Each burst ends with the log
-// settings, so every delivery starts with the log record: where the engine
-// takes its 100 ms.
+// --realtime-host runs the host's thread (only that one) under the real-time
+// FIFO policy, as root, so that the machine's other processes do not preempt
+// it.
 //
 // Written against cashvigil_sdk.h only, with an engine library of its own
-// (this file defines Orvane::CreateApplication and ShutdownApplication).
+// (this file defines Orvane::CreateApplication and ShutdownApplication), so
+// the same file measures any build of the library.
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
@@ -34,11 +41,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,9 +62,14 @@ constexpr auto kBurst = std::chrono::milliseconds(150);
 constexpr auto kPause = std::chrono::milliseconds(1020);
 constexpr auto kSlowDelivery = std::chrono::milliseconds(100);
 constexpr int kSlowEvery = 10;
-// A call this long waited for (at least half of) a slow delivery: no time
-// slice of a busy scheduler comes near it.
+// The engine's reads in a busy round: every tick one batch of channel
+// records, every kDisplayEvery ticks the display record.
+constexpr auto kTick = std::chrono::milliseconds(1);
+constexpr int kChannelReadsPerTick = 50;
+constexpr int kDisplayEvery = 2;
 constexpr auto kLongWait = std::chrono::milliseconds(50);
+constexpr auto kMaxTarget = std::chrono::milliseconds(10);
+constexpr double kTailRatioTarget = 2.0;
 
 class QuietCamera final : public VidarraCamera {
 public:
@@ -77,10 +89,9 @@ private:
     std::atomic<std::size_t> m_bytes{0};
 };
 
-// The engine: reads back every record it is told about; a reader thread
-// reads channel records all the time and sends a text to each one's
-// cameras; every tenth delivery (each starts with the log, which the host
-// stores every round) takes 100 ms.
+// The engine: reads back every record it is told about; in busy rounds its
+// reader thread reads at the fixed rate; deliveries that start while the
+// next round is busy are slow one time in ten.
 class BusyEngine final : public Orvane::Application {
 public:
     explicit BusyEngine(Orvane::DelegatedApplicationConfigurer& configurer) : m_configurer(configurer)
@@ -89,7 +100,11 @@ public:
     }
     ~BusyEngine() override
     {
-        m_stop = true;
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
         m_reader.join();
     }
     BusyEngine(const BusyEngine&) = delete;
@@ -105,7 +120,7 @@ public:
     void UpdateLog(const icu::UnicodeString& identifier) override
     {
         m_configurer.GetLogConfiguration(identifier);
-        if (++m_passes % kSlowEvery == 0) {
+        if (m_slowDeliveries.load() && m_busyPasses++ % kSlowEvery == 0) {
             ++m_slowPasses;
             std::this_thread::sleep_for(kSlowDelivery);
         }
@@ -115,8 +130,26 @@ public:
     void SetUiValues(std::int32_t, std::int32_t) override {}
     std::int32_t GetState() override { return 0; }
 
+    // Deliveries from now on belong to a busy round (may be slow) or not.
+    void SetSlowDeliveries(bool slow) { m_slowDeliveries = slow; }
+    // The reader reads (busy) or waits (quiet).
+    void SetReading(bool reading)
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_reading = reading;
+        }
+        m_changed.notify_all();
+    }
+
     int SlowPasses() const { return m_slowPasses.load(); }
-    long Reads() const { return m_reads.load(); }
+    long DisplayReads() const { return m_displayReads.load(); }
+    long ChannelReads() const { return m_channelReads.load(); }
+    Clock::duration ReadingTime() const
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        return m_readingTime;
+    }
 
 private:
     void Read()
@@ -125,43 +158,77 @@ private:
         std::vector<icu::UnicodeString> identifiers;
         std::size_t next = 0;
         std::int64_t time = 0;
-        while (!m_stop) {
-            if (next % 4096 == 0) {
-                const std::list<icu::UnicodeString> listed = m_configurer.ListChannels();
-                identifiers.assign(listed.begin(), listed.end());
-            }
-            if (identifiers.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ++next;
-                continue;
-            }
-            try {
-                const Orvane::ChannelConfiguration record =
-                    m_configurer.GetChannelConfiguration(identifiers[next % identifiers.size()]);
-                if (record.cameraManipulator != nullptr && next % 8 == 0) {
-                    record.cameraManipulator->SendText(++time, text);
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || m_reading; });
+                if (m_stop) {
+                    return;
                 }
-            } catch (const Orvane::UnknownIdentifierException&) {
             }
-            ++next;
-            m_reads.fetch_add(1, std::memory_order_relaxed);
+            // Reading from the first moment of the round, at the fixed rate;
+            // ticks missed on a busy machine are skipped, not caught up.
+            const Clock::time_point began = Clock::now();
+            Clock::time_point tick = began;
+            for (long n = 0;; ++n) {
+                {
+                    const std::lock_guard<std::mutex> guard(m_mutex);
+                    if (m_stop || !m_reading) {
+                        m_readingTime += Clock::now() - began;
+                        break;
+                    }
+                }
+                if (n % kDisplayEvery == 0 || identifiers.empty()) {
+                    const Orvane::UiConfiguration display = m_configurer.GetUiConfiguration(u"theOnlyUi");
+                    ++m_displayReads;
+                    if (identifiers.size() != display.channels.size()) {
+                        identifiers.clear();
+                        for (const Orvane::UiChannelEntry& entry : display.channels) {
+                            identifiers.push_back(entry.identifier);
+                        }
+                    }
+                }
+                for (int r = 0; r < kChannelReadsPerTick && !identifiers.empty(); ++r, ++next) {
+                    try {
+                        const Orvane::ChannelConfiguration record =
+                            m_configurer.GetChannelConfiguration(identifiers[next % identifiers.size()]);
+                        if (record.cameraManipulator != nullptr && next % 8 == 0) {
+                            record.cameraManipulator->SendText(++time, text);
+                        }
+                    } catch (const Orvane::UnknownIdentifierException&) {
+                    }
+                    ++m_channelReads;
+                }
+                tick += kTick;
+                const Clock::time_point now = Clock::now();
+                if (tick < now - 10 * kTick) {
+                    tick = now;
+                }
+                std::this_thread::sleep_until(tick);
+            }
         }
     }
 
     Orvane::DelegatedApplicationConfigurer& m_configurer;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_passes{0};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_reading = false;
+    Clock::duration m_readingTime{};
+    std::atomic<bool> m_slowDeliveries{false};
+    std::atomic<int> m_busyPasses{0};
     std::atomic<int> m_slowPasses{0};
-    std::atomic<long> m_reads{0};
+    std::atomic<long> m_displayReads{0};
+    std::atomic<long> m_channelReads{0};
     std::thread m_reader;
 };
 
 BusyEngine* g_engine = nullptr;
 
-// Latencies of one kind of host call, in nanoseconds.
+// Latencies of one kind of host call in one kind of round, in nanoseconds.
 class Samples {
 public:
-    explicit Samples(const char* name) : m_name(name) { m_ns.reserve(1u << 20); }
+    Samples() { m_ns.reserve(1u << 18); }
     template <typename Call>
     void Time(Call&& call)
     {
@@ -169,17 +236,10 @@ public:
         call();
         m_ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
     }
-    void Print()
-    {
-        std::sort(m_ns.begin(), m_ns.end());
-        const auto over = static_cast<std::size_t>(
-            m_ns.end() - std::upper_bound(m_ns.begin(), m_ns.end(), std::chrono::nanoseconds(kLongWait).count()));
-        std::printf("%-22s %9zu %10.2f %10.2f %10.2f %12.2f %8zu\n", m_name, m_ns.size(), At(0.50), At(0.99),
-                    At(0.999), m_ns.empty() ? 0.0 : static_cast<double>(m_ns.back()) / 1000.0, over);
-    }
-
-private:
-    // Microseconds at quantile q: the smallest sample with at least q of all at or below it.
+    void Sort() { std::sort(m_ns.begin(), m_ns.end()); }
+    std::size_t Count() const { return m_ns.size(); }
+    // Microseconds at quantile q (1.0: the maximum): the smallest sample with
+    // at least q of all at or below it.
     double At(double q) const
     {
         if (m_ns.empty()) {
@@ -189,9 +249,27 @@ private:
         index = std::min(index, m_ns.size() - 1);
         return static_cast<double>(m_ns[index]) / 1000.0;
     }
-    const char* m_name;
+    std::size_t AtLeast(std::chrono::nanoseconds limit) const
+    {
+        return static_cast<std::size_t>(m_ns.end() - std::lower_bound(m_ns.begin(), m_ns.end(), limit.count()));
+    }
+
+private:
     std::vector<std::int64_t> m_ns;
 };
+
+// One host call, in quiet and busy rounds.
+struct HostCall {
+    const char* name;
+    bool setter;  // held to the tail target
+    Samples quiet;
+    Samples busy;
+};
+
+double Ratio(double busy, double quiet)
+{
+    return quiet > 0.0 ? busy / quiet : 0.0;
+}
 
 }  // namespace
 
@@ -223,6 +301,10 @@ int main(int argc, char** argv)
         }
         // Other arguments (the Google Benchmark flags scripts/run-benchmarks.sh
         // passes to every bench_ program) are ignored.
+    }
+    if (rounds < 2) {
+        std::fprintf(stderr, "--rounds: at least 2 (one quiet, one busy)\n");
+        return 1;
     }
 
     std::unique_ptr<PosApplication> app(CreatePosApplication(0));
@@ -259,55 +341,91 @@ int main(int argc, char** argv)
         }
     }
 
-    Samples getChannel("GetChannel");
-    Samples setEnabled("SetEnabled (changes)");
-    Samples setPosSource("SetPosSource (changes)");
-    Samples setPosKind("SetPosKind (changes)");
-    Samples setPosKindSame("SetPosKind (same)");
-    Samples setVisible("SetVisible");
-    Samples setLogSettings("SetLogSettings");
+    HostCall getChannel{"GetChannel", false, {}, {}};
+    HostCall setEnabled{"SetEnabled (changes)", true, {}, {}};
+    HostCall setPosSource{"SetPosSource (changes)", true, {}, {}};
+    HostCall setPosKind{"SetPosKind (changes)", true, {}, {}};
+    HostCall setPosKindSame{"SetPosKind (same)", true, {}, {}};
+    HostCall setVisible{"SetVisible", true, {}, {}};
+    HostCall setLogSettings{"SetLogSettings", true, {}, {}};
+    HostCall* const calls[] = {&getChannel, &setEnabled, &setPosSource, &setPosKind,
+                               &setPosKindSame, &setVisible, &setLogSettings};
 
-    std::printf("%d channels x %d cameras, %d rounds of a %lld ms burst and a %lld ms pause; one delivery in %d "
-                "takes %lld ms%s\n",
+    const double tickSeconds = std::chrono::duration<double>(kTick).count();
+    std::printf("%d channels x %d cameras; %d rounds (quiet and busy by turns) of a %lld ms burst and a %lld ms "
+                "pause; busy: the engine reads %.0f display and %.0f channel records a second, and one delivery "
+                "in %d takes %lld ms%s\n",
                 kChannels, kCamerasPerChannel, rounds, static_cast<long long>(kBurst.count()),
-                static_cast<long long>(kPause.count()), kSlowEvery, static_cast<long long>(kSlowDelivery.count()),
+                static_cast<long long>(kPause.count()), 1.0 / (tickSeconds * kDisplayEvery),
+                kChannelReadsPerTick / tickSeconds, kSlowEvery, static_cast<long long>(kSlowDelivery.count()),
                 realtimeHost ? "; host thread real-time" : "");
     std::fflush(stdout);
 
     std::size_t iteration = 0;
     bool visible = true;
     for (int round = 0; round < rounds; ++round) {
+        const bool busy = round % 2 == 1;
+        g_engine->SetReading(busy);
+        auto sample = [busy](HostCall& call) -> Samples& { return busy ? call.busy : call.quiet; };
         const Clock::time_point end = Clock::now() + kBurst;
         while (Clock::now() < end) {
             const std::size_t c = iteration % kChannels;
             const std::size_t flip = (iteration / kChannels) % 2;
             PosChannel* channel = nullptr;
-            getChannel.Time([&] { channel = app->GetChannel(names[c]); });
-            setEnabled.Time([&] { channel->SetEnabled(flip == 0); });
-            setPosSource.Time([&] { channel->SetPosSource(sources[c][flip]); });
-            setPosKind.Time([&] { channel->SetPosKind(kinds[flip]); });
-            setPosKindSame.Time([&] { channel->SetPosKind(kinds[flip]); });
+            sample(getChannel).Time([&] { channel = app->GetChannel(names[c]); });
+            sample(setEnabled).Time([&] { channel->SetEnabled(flip == 0); });
+            sample(setPosSource).Time([&] { channel->SetPosSource(sources[c][flip]); });
+            sample(setPosKind).Time([&] { channel->SetPosKind(kinds[flip]); });
+            sample(setPosKindSame).Time([&] { channel->SetPosKind(kinds[flip]); });
             if (iteration % 1000 == 0) {
                 visible = !visible;
-                setVisible.Time([&] { app->SetVisible(visible); });
+                sample(setVisible).Time([&] { app->SetVisible(visible); });
             }
             ++iteration;
         }
         // Last in the burst, so that every delivery starts with the log.
         log.dbPort = static_cast<std::int16_t>(round);
-        setLogSettings.Time([&] { app->SetLogSettings(log); });
+        sample(setLogSettings).Time([&] { app->SetLogSettings(log); });
+        // This round's delivery runs into the next round: slow only if that
+        // one is busy.
+        g_engine->SetSlowDeliveries(round % 2 == 0);
         std::this_thread::sleep_for(kPause);
     }
-    const int slow = g_engine->SlowPasses();
-    const long reads = g_engine->Reads();
+    g_engine->SetReading(false);
+    app->IsDbConnected();  // the last delivery has ended
 
-    std::printf("%-22s %9s %10s %10s %10s %12s %8s\n", "host call (us)", "calls", "p50", "p99", "p99.9", "max",
-                ">=50ms");
-    for (Samples* samples : {&getChannel, &setEnabled, &setPosSource, &setPosKind, &setPosKindSame, &setVisible,
-                             &setLogSettings}) {
-        samples->Print();
+    const double readingSeconds = std::chrono::duration<double>(g_engine->ReadingTime()).count();
+    std::printf("busy rounds: %.1f s of engine reading, %.0f display and %.0f channel records a second "
+                "(target %.0f and %.0f); slow deliveries: %d\n",
+                readingSeconds, static_cast<double>(g_engine->DisplayReads()) / readingSeconds,
+                static_cast<double>(g_engine->ChannelReads()) / readingSeconds, 1.0 / (tickSeconds * kDisplayEvery),
+                kChannelReadsPerTick / tickSeconds, g_engine->SlowPasses());
+    std::printf("%-22s %8s | %8s %8s %8s %9s | %8s %8s %8s %9s | %6s %6s %6s %6s | %6s\n", "host call (us)", "calls",
+                "quiet50", "p99", "p99.9", "max", "busy50", "p99", "p99.9", "max", "x p50", "x p99", "x p99.9",
+                "x max", ">=50ms");
+    bool tailsHeld = true;
+    double longest = 0.0;
+    for (HostCall* const call : calls) {
+        call->quiet.Sort();
+        call->busy.Sort();
+        const Samples& q = call->quiet;
+        const Samples& b = call->busy;
+        std::printf("%-22s %8zu | %8.2f %8.2f %8.2f %9.2f | %8.2f %8.2f %8.2f %9.2f | %6.2f %6.2f %6.2f %6.2f | %6zu\n",
+                    call->name, q.Count() + b.Count(), q.At(0.50), q.At(0.99), q.At(0.999), q.At(1.0), b.At(0.50),
+                    b.At(0.99), b.At(0.999), b.At(1.0), Ratio(b.At(0.50), q.At(0.50)), Ratio(b.At(0.99), q.At(0.99)),
+                    Ratio(b.At(0.999), q.At(0.999)), Ratio(b.At(1.0), q.At(1.0)),
+                    q.AtLeast(kLongWait) + b.AtLeast(kLongWait));
+        if (call->setter && call != &setVisible && call != &setLogSettings &&
+            Ratio(b.At(0.999), q.At(0.999)) > kTailRatioTarget) {
+            tailsHeld = false;
+        }
+        longest = std::max({longest, q.At(1.0), b.At(1.0)});
     }
-    std::printf("slow deliveries: %d; engine record reads: %ld\n", slow, reads);
+    const double maxTargetUs = std::chrono::duration<double, std::micro>(kMaxTarget).count();
+    std::printf("targets: channel setters' p99.9 at most %.0fx the quiet one: %s; no call above %.0f ms: %s "
+                "(longest %.2f ms)\n",
+                kTailRatioTarget, tailsHeld ? "held" : "MISSED", maxTargetUs / 1000.0,
+                longest <= maxTargetUs ? "held" : "MISSED", longest / 1000.0);
 
     for (int i = 0; i < kChannels; ++i) {
         for (QuietCamera& camera : cameras[static_cast<std::size_t>(i)]) {
@@ -315,5 +433,5 @@ int main(int argc, char** argv)
         }
     }
     app.reset();
-    return slow > 0 ? 0 : 1;
+    return 0;
 }

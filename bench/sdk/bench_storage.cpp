@@ -1,5 +1,5 @@
-// What a record read by the engine costs (a copy under the record lock), next
-// to the bare ICU copy and ACE lock underneath it.
+// What a record read by the engine and a host's store cost, next to the bare
+// ICU copy and ACE lock underneath them.
 //
 //   build/bin/bench_storage --benchmark_counters_tabular=true
 #include "BufferedNotifier.h"
@@ -7,6 +7,8 @@
 
 #include <ace/Thread_Mutex.h>
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -41,6 +43,68 @@ void BM_ReadChannel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadChannel)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The display record with 1,000 channels, as the application stores it.
+Orvane::UiConfiguration Display()
+{
+    Orvane::UiConfiguration display;
+    display.identifier = "theOnlyUi";
+    const Orvane::ChannelConfiguration channel = Channel();
+    for (int i = 0; i < 1000; ++i) {
+        Orvane::UiChannelEntry entry;
+        entry.identifier = icu::UnicodeString("Desk ") + icu::UnicodeString(std::to_string(i).c_str());
+        entry.name = entry.identifier;
+        entry.changeEvents = channel.changeEvents;
+        entry.cancelEvents = channel.cancelEvents;
+        display.channels.push_back(entry);
+    }
+    return display;
+}
+
+// A host's store of a channel record among 1,000 (as a setter makes it),
+// and of the 1,000-channel display record (as SetVisible makes it); the
+// announcement stays pending, as without an engine.
+void BM_StoreChannel(benchmark::State& state)
+{
+    BufferedNotifier notifier;
+    ConfigurationStorage storage(&notifier);
+    Orvane::ChannelConfiguration record = Channel();
+    for (int i = 0; i < 1000; ++i) {
+        record.identifier = icu::UnicodeString("Desk ") + icu::UnicodeString(std::to_string(i).c_str());
+        storage.SetChannel(record.identifier, record);
+    }
+    bool enabled = false;
+    for (auto _ : state) {
+        record.enabled = enabled = !enabled;
+        storage.SetChannel(record.identifier, record);
+    }
+}
+BENCHMARK(BM_StoreChannel)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_StoreDisplay(benchmark::State& state)
+{
+    BufferedNotifier notifier;
+    ConfigurationStorage storage(&notifier);
+    Orvane::UiConfiguration display = Display();
+    for (auto _ : state) {
+        display.visible = !display.visible;
+        storage.SetUi(display.identifier, display);
+    }
+}
+BENCHMARK(BM_StoreDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_ReadDisplay(benchmark::State& state)
+{
+    BufferedNotifier notifier;
+    ConfigurationStorage storage(&notifier);
+    const Orvane::UiConfiguration display = Display();
+    storage.SetUi(display.identifier, display);
+    for (auto _ : state) {
+        Orvane::UiConfiguration copy = storage.GetUiConfiguration(display.identifier);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_ReadDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Underneath: the record's copy (ICU UnicodeString copies, lists, map) alone.
 void BM_BareChannelCopy(benchmark::State& state)

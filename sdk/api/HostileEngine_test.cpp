@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -273,6 +274,57 @@ TEST(HostileEngineThreads, EngineCallsTheLibraryUntilItsShutdownEnds)
     EXPECT_GT(engineCalls.load(), 2);
     EXPECT_GT(seen, 0u);
     EXPECT_EQ(seen, journal.Entries().size());
+}
+
+// An engine whose shut-down throws may leave its threads running: what they
+// reach (the records and every channel output) stays alive after the
+// application is gone, and the host's camera still hears from them.
+TEST(HostileEngineThreads, ThreadsOfAnEngineWhoseShutdownThrowsStillFindTheirRecordsAndOutputs)
+{
+    CallJournal journal;
+    RecordingCamera camera(journal, "cam");  // the host keeps it, as a host does
+    std::atomic<bool> stop{false};
+    std::atomic<bool> appGone{false};
+    std::atomic<long> roundsAfter{0};
+    std::atomic<long> badReads{0};
+    Gate enoughRounds;
+    std::thread straggler;
+
+    RecordingEngine::SetShutdownHook([&](RecordingEngine& engine) {
+        Orvane::DelegatedApplicationConfigurer* const configurer = &engine.Configurer();
+        straggler = std::thread([&, configurer] {
+            while (!stop) {
+                const std::list<icu::UnicodeString> ids = configurer->ListChannels();
+                const Orvane::ChannelConfiguration record = configurer->GetChannelConfiguration(u"desk");
+                const Orvane::UiConfiguration display = configurer->GetUiConfiguration(u"theOnlyUi");
+                if (ids.size() != 1 || record.posSource != u"source" || display.channels.size() != 1) {
+                    ++badReads;
+                }
+                record.cameraManipulator->SendCode(7);
+                display.channels.front().monitorManipulator->Trigger();
+                if (appGone && ++roundsAfter == 200) {
+                    enoughRounds.Open();
+                }
+            }
+        });
+        throw std::runtime_error("shut-down failed");  // with its thread still running
+    });
+
+    auto app = std::make_unique<PosApplicationImpl>();
+    PosChannel* const desk = app->GetChannel("desk");
+    desk->SetPosSource("source");
+    SubscribeVidarraCamera(&camera, desk);
+    app.reset();
+    RecordingEngine::SetShutdownHook(nullptr);
+    const std::size_t heardAtTeardown = journal.Entries().size();
+    appGone = true;
+
+    const bool ran = enoughRounds.WaitFor(30s);
+    stop = true;
+    straggler.join();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(0, badReads.load());
+    EXPECT_GT(journal.Entries().size(), heardAtTeardown);
 }
 
 // Engine threads that read every record in a tight loop do not hold the host

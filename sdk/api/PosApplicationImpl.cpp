@@ -9,12 +9,26 @@
 #include "PosKindTable.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const icu::UnicodeString kDisplayIdentifier(u"theOnlyUi");
+
+// What an engine's threads may still reach after its shut-down failed: kept
+// until the process ends, reachable from here (so leak checkers see it as
+// held, not lost). A deliberate leak beats freeing memory those threads read.
+void KeepForTheEngine(std::shared_ptr<void> object)
+{
+    static std::mutex lock;
+    static auto* const kept = new std::vector<std::shared_ptr<void>>();
+    const std::lock_guard<std::mutex> guard(lock);
+    kept->push_back(std::move(object));
+}
 const icu::UnicodeString kLogIdentifier(u"theOnlyLog");
 
 // The events every channel reports, fixed for all channels.
@@ -81,16 +95,25 @@ PosApplicationImpl::~PosApplicationImpl()
     // an engine that is shut down. Until ShutdownApplication returns the
     // engine may still call every manipulator, and all are alive.
     notifier->SetEngine(nullptr);
+    bool engineEnded = true;
     try {
         Orvane::ShutdownApplication(engine);
     } catch (...) {
-        // A destructor cannot pass it on (the process would end); the engine
-        // is as shut down as it will be, and the rest goes as always.
+        // A destructor cannot pass it on (the process would end). The
+        // engine's threads may still run: what they reach is kept below.
+        engineEnded = false;
     }
 
-    // 3. and 4. The notifier (joins its worker; drops what is undelivered),
-    // then the storage.
+    // 3. and 4. The notifier (joins its worker; drops what is undelivered;
+    // the engine never holds it), then the storage.
     notifier.reset();
+    if (!engineEnded) {
+        KeepForTheEngine(std::shared_ptr<ConfigurationStorage>(std::move(storage)));
+        for (ChannelSlot& slot : channels) {
+            KeepForTheEngine(std::shared_ptr<CameraManipulatorImpl>(std::move(slot.cameraManipulator)));
+            KeepForTheEngine(std::shared_ptr<MonitorManipulatorImpl>(std::move(slot.monitorManipulator)));
+        }
+    }
     storage.reset();
 
     // 5. and 6. The manipulators, now that nothing can reach them.

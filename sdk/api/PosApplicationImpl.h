@@ -31,7 +31,9 @@ public:
     PosApplicationImpl();
     // Channels, engine shut-down, notifier, storage, manipulators, ACE; the
     // host's cameras and listeners are not touched. An exception out of the
-    // engine's shut-down does not stop the teardown.
+    // engine's shut-down does not stop the teardown, but the storage and the
+    // channel outputs are then kept (never freed): the engine's threads may
+    // still read and call them.
     ~PosApplicationImpl() override;
 
     PosApplicationImpl(const PosApplicationImpl&) = delete;

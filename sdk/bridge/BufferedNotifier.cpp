@@ -5,9 +5,8 @@
 #include "MR_IsDbConnected.h"
 #include "MR_ScheduleUpdate.h"
 
-#include "AceFuture.h"
+#include "AnswerCell.h"
 #include <ace/Guard_T.h>
-#include <ace/OS_NS_sys_time.h>
 
 #include <memory>
 #include <new>
@@ -18,28 +17,12 @@ namespace {
 const ACE_Time_Value kDeliveryDelay(1);
 const ACE_Time_Value kQuestionLimit(3);
 
-// The clock of the announcements' times; the same as the timer queue's.
-ACE_Time_Value Now()
-{
-    return ACE_OS::gettimeofday();
-}
-
 }  // namespace
 
-BufferedNotifier::BufferedNotifier(const std::size_t queueBound)
+BufferedNotifier::BufferedNotifier(const std::size_t queueBound, const MachineClock& clock,
+                                   TimerNodes* const timerNodes)
+    : m_clock(clock), m_timers(nullptr, timerNodes), m_requests(queueBound)
 {
-    // ACE_Activation_Queue::enqueue counts every request as
-    // sizeof(ACE_Method_Request) bytes (the static type it is given), whatever
-    // the request's own size: 8 on a 32-bit build, 16 on a 64-bit one. The
-    // marks are set in that unit, so the bound is the same number of requests
-    // on every build.
-    const std::size_t bytes = queueBound * sizeof(ACE_Method_Request);
-    ACE_Message_Queue<ACE_SYNCH>& queue = *m_requests.queue();
-    queue.high_water_mark(bytes);
-    // A blocked caller resumes as soon as the worker has taken one request,
-    // not only when the queue has drained down to ACE's default low mark.
-    queue.low_water_mark(bytes);
-
     if (activate(THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1) == -1) {
         throw std::runtime_error("Cannot start the notifier's worker thread.");
     }
@@ -49,7 +32,7 @@ BufferedNotifier::~BufferedNotifier()
 {
     if (!Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_End), nullptr)) {
         // No memory for the end request: a deactivated queue ends the loop too.
-        m_requests.queue()->deactivate();
+        m_requests.Deactivate();
     }
     wait();
 
@@ -64,10 +47,7 @@ BufferedNotifier::~BufferedNotifier()
         m_pendingChannels.clear();
         m_pendingUis.clear();
     }
-    ACE_Time_Value now = ACE_Time_Value::zero;
-    while (ACE_Method_Request* const left = m_requests.dequeue(&now)) {
-        delete left;
-    }
+    // The request queue deletes what the worker left in it.
 }
 
 void BufferedNotifier::SetEngine(Orvane::Application* const engine)
@@ -104,17 +84,15 @@ bool BufferedNotifier::IsDbConnected(const icu::UnicodeString& logIdentifier)
 {
     // The deadline is taken first and bounds the queueing too: a full queue
     // behind a worker stuck in the engine cannot hold the caller longer.
-    ACE_Time_Value deadline = Now() + kQuestionLimit;
-    const ACE_Future<bool> result;
+    MachineClock::Monotonic deadline = m_clock.MonotonicNow();
+    deadline += kQuestionLimit;
+    const auto result = std::make_shared<AnswerCell>();
     if (!Enqueue(std::make_unique<MR_Flush>(*this), &deadline) ||
         !Enqueue(std::make_unique<MR_IsDbConnected>(*this, logIdentifier, result), &deadline)) {
         return false;
     }
     bool answer = false;
-    if (result.get(answer, &deadline) != 0) {
-        return false;
-    }
-    return answer;
+    return result->WaitUntil(deadline, answer) && answer;
 }
 
 void BufferedNotifier::SetUiValues(std::int32_t /*first*/, std::int32_t /*second*/) {}
@@ -150,8 +128,11 @@ void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
     if (m_timerHandle != -1) {
         m_timers.cancel(m_timerHandle, nullptr, 1);  // 1: no handle_close
     }
-    m_timerHandle = -1;
     m_timerHandle = m_timers.schedule(this, nullptr, due);
+    // Without a timer the worker's own wait ends at the due time: a
+    // delivery pending meanwhile must not wait for a question's flush.
+    m_dueUnarmed = m_timerHandle == -1;
+    m_unarmedDue = due;
 }
 
 void BufferedNotifier::Deliver(const bool onlyIfDue)
@@ -164,7 +145,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
     {
         ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
         const ACE_Time_Value due = m_lastAnnouncement + kDeliveryDelay;
-        if (onlyIfDue && Now() < due) {
+        if (onlyIfDue && m_clock.MonotonicNow() < due) {
             notBefore = due;  // announced again since the timer was armed
         } else if (m_engine == nullptr) {
             m_deliveryScheduled = false;  // kept; SetEngine schedules them
@@ -200,12 +181,18 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
 
 int BufferedNotifier::svc()
 {
-    ACE_Time_Value deadline;
-    ACE_Time_Value* wait = nullptr;  // unlimited
+    MachineClock::Monotonic deadline;
+    MachineClock::Monotonic* wait = nullptr;  // unlimited
     for (;;) {
-        const std::unique_ptr<ACE_Method_Request> request(m_requests.dequeue(wait));
+        const std::unique_ptr<ACE_Method_Request> request = m_requests.Dequeue(wait);
+        // A due timer runs before the request that woke us.
+        const MachineClock::Monotonic now = m_clock.MonotonicNow();
         if (!m_timers.is_empty()) {
-            m_timers.expire();  // a due timer runs before the request that woke us
+            m_timers.expire(now);
+        }
+        if (m_dueUnarmed && now >= m_unarmedDue) {
+            m_dueUnarmed = false;
+            Deliver(true);
         }
         if (request) {
             int result = 0;
@@ -217,13 +204,16 @@ int BufferedNotifier::svc()
             if (result == -1) {
                 return 0;
             }
-        } else if (m_requests.queue()->deactivated()) {
+        } else if (m_requests.Deactivated()) {
             return 0;
         }
-        if (m_timers.is_empty()) {
-            wait = nullptr;
-        } else {
-            deadline = m_timers.earliest_time();
+        wait = nullptr;
+        if (!m_timers.is_empty()) {
+            deadline = MachineClock::Monotonic(m_timers.earliest_time());
+            wait = &deadline;
+        }
+        if (m_dueUnarmed && (wait == nullptr || m_unarmedDue < deadline)) {
+            deadline = MachineClock::Monotonic(m_unarmedDue);
             wait = &deadline;
         }
     }
@@ -245,7 +235,7 @@ void BufferedNotifier::Announce(std::set<icu::UnicodeString>& pending, const icu
 {
     ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
     pending.insert(identifier);
-    m_lastAnnouncement = Now();
+    m_lastAnnouncement = m_clock.MonotonicNow();
     ScheduleDelivery();
 }
 
@@ -257,15 +247,11 @@ void BufferedNotifier::ScheduleDelivery()
     // Without waiting: a full queue (questions behind a stuck worker) must
     // not hold the host. What cannot be queued stays pending, and the next
     // announcement or question tries again.
-    ACE_Time_Value now = ACE_Time_Value::zero;
+    MachineClock::Monotonic now = m_clock.MonotonicNow();
     m_deliveryScheduled = Enqueue(std::unique_ptr<ACE_Method_Request>(new (std::nothrow) MR_ScheduleUpdate(*this)), &now);
 }
 
-bool BufferedNotifier::Enqueue(std::unique_ptr<ACE_Method_Request> request, ACE_Time_Value* const deadline)
+bool BufferedNotifier::Enqueue(std::unique_ptr<ACE_Method_Request> request, MachineClock::Monotonic* const deadline)
 {
-    if (!request || m_requests.enqueue(request.get(), deadline) == -1) {
-        return false;  // lost; a question then answers false
-    }
-    request.release();  // the queue owns it until the worker takes it
-    return true;
+    return m_requests.Enqueue(request, deadline);  // when false, lost; a question then answers false
 }

@@ -3,6 +3,8 @@
 #ifndef CASHVIGIL_BUFFERED_NOTIFIER_H
 #define CASHVIGIL_BUFFERED_NOTIFIER_H
 
+#include "MachineClock.h"
+#include "RequestQueue.h"
 #include "orvane_sdk.h"
 
 // ACE's timer queue templates (compiled in our translation units) trip GCC's
@@ -12,7 +14,6 @@
 #  pragma GCC diagnostic push
 #  pragma GCC diagnostic ignored "-Wnull-dereference"
 #endif
-#include <ace/Activation_Queue.h>
 #include <ace/Task.h>
 #include <ace/Thread_Mutex.h>
 #include <ace/Time_Value.h>
@@ -35,7 +36,8 @@ class MR_ScheduleUpdate;
 // the time; the worker delivers everything pending one second after the
 // latest announcement: logs, then channels, then displays, each kind in
 // UnicodeString order. IsDbConnected flushes first and waits at most three
-// seconds, queueing included.
+// seconds, queueing included. Every delay and deadline runs on the monotonic
+// clock, so setting the machine's clock moves none of them.
 //
 // Host threads never wait for the engine: a delivery takes the pending sets
 // under m_lock and calls the engine without it, and only the first
@@ -51,10 +53,18 @@ public:
     // full waits for room until its deadline.
     static constexpr std::size_t kMaxQueuedRequests = 2048;
 
+    // The timer queue: ACE's list, on the monotonic clock.
+    using TimerQueue = ACE_Timer_List_T<ACE_Event_Handler*, ACE_Event_Handler_Handle_Timeout_Upcall,
+                                        ACE_SYNCH_RECURSIVE_MUTEX, ACE_Monotonic_Time_Policy>;
+    // Where the timer queue takes its nodes from (ACE's free list).
+    using TimerNodes = ACE_Free_List<ACE_Timer_Node_T<ACE_Event_Handler*>>;
+
     // Starts the worker thread. ACE must be initialised. Throws
     // std::runtime_error when the thread cannot be started. `queueBound` is
-    // the number of requests that may wait at once.
-    explicit BufferedNotifier(std::size_t queueBound = kMaxQueuedRequests);
+    // the number of requests that may wait at once. `clock` must outlive the
+    // notifier; `timerNodes` (not owned, null: the queue's own) too.
+    explicit BufferedNotifier(std::size_t queueBound = kMaxQueuedRequests,
+                              const MachineClock& clock = MachineClock::System(), TimerNodes* timerNodes = nullptr);
     // Runs every request queued before, joins the worker, drops what is still
     // pending and the armed delivery timer.
     ~BufferedNotifier() override;
@@ -106,20 +116,25 @@ private:
     void Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier);
     // Queues a new request of the kind; false when it could not be queued by
     // `deadline` (absolute; null waits for room).
-    bool Enqueue(std::unique_ptr<ACE_Method_Request> request, ACE_Time_Value* deadline);
+    bool Enqueue(std::unique_ptr<ACE_Method_Request> request, MachineClock::Monotonic* deadline);
     // Queues the worker's wake-up unless one is queued or a delivery is
     // armed. m_lock held.
     void ScheduleDelivery();
 
+    const MachineClock& m_clock;
     Orvane::Application* m_engine = nullptr;  // not owned; guarded by m_engineLock
-    ACE_Timer_List m_timers;                  // worker thread only while it runs
-    ACE_Activation_Queue m_requests;
+    TimerQueue m_timers;                      // worker thread only while it runs
+    RequestQueue m_requests;
     long m_timerHandle = -1;                  // worker thread only
+    // A delivery due while no timer could be armed (no memory for its node):
+    // the worker's wait ends then instead. Worker thread only.
+    bool m_dueUnarmed = false;
+    ACE_Time_Value m_unarmedDue;
     mutable ACE_Thread_Mutex m_lock;          // guards the members below
     std::set<icu::UnicodeString> m_pendingChannels;
     std::set<icu::UnicodeString> m_pendingLogs;
     std::set<icu::UnicodeString> m_pendingUis;
-    ACE_Time_Value m_lastAnnouncement;        // time of day, as the timer queue counts it
+    ACE_Time_Value m_lastAnnouncement;        // monotonic, as the timer queue counts it
     bool m_deliveryScheduled = false;         // a wake-up queued, or the timer armed, for what is pending
     ACE_Thread_Mutex m_engineLock;
 };

@@ -1,9 +1,14 @@
 #include "BufferedNotifier.h"
 
 #include "Gate.h"
+#include "MachineClock.h"
 #include "ScriptedEngine.h"
 
+#include <ace/Free_List.h>
+#include <ace/Guard_T.h>
 #include <ace/Method_Request.h>
+#include <ace/Null_Mutex.h>
+#include <ace/Thread_Mutex.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +32,46 @@ using Clock = ScriptedEngine::Clock;
 namespace {
 
 const icu::UnicodeString kLog("theOnlyLog");
+
+// The machine's clocks with a time of day that the test sets back or
+// forward, as a time service or a user would; the monotonic clock runs on.
+class SteppedClock final : public MachineClock {
+public:
+    ACE_Time_Value TimeOfDay() const override
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        return MachineClock::TimeOfDay() + m_offset;
+    }
+
+    void Step(std::chrono::seconds by)
+    {
+        ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
+        m_offset += ACE_Time_Value(static_cast<time_t>(by.count()));
+    }
+
+private:
+    mutable ACE_Thread_Mutex m_lock;
+    ACE_Time_Value m_offset = ACE_Time_Value::zero;
+};
+
+struct ClockStep {
+    const char* name;
+    std::chrono::seconds by;
+};
+
+const ClockStep kClockSteps[] = {{"set back", -20s}, {"set forward", 20s}};
+
+// The engine stops in every call of `kind`: `entered` opens, and the call
+// waits until `release` is opened.
+void StopIn(ScriptedEngine& engine, Kind kind, Gate& entered, Gate& release)
+{
+    engine.SetHook([kind, &entered, &release](Kind called, const icu::UnicodeString&) {
+        if (called == kind) {
+            entered.Open();
+            release.Wait();
+        }
+    });
+}
 
 class BufferedNotifierTest : public ::testing::Test {
 protected:
@@ -286,12 +331,7 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheDeliveryInProgressAndStopsTheRest)
 {
     Gate entered;
     Gate release;
-    engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-        if (kind == Kind::Channel) {
-            entered.Open();
-            release.Wait();
-        }
-    });
+    StopIn(engine, Kind::Channel, entered, release);
     notifier->UpdateChannel("desk-1");
     auto flushed = std::async(std::launch::async, [&] { Flush(); });
     ASSERT_TRUE(entered.WaitFor(10s));
@@ -321,12 +361,7 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheQuestionInProgress)
 {
     Gate entered;
     Gate release;
-    engine.SetHook([&](Kind kind, const icu::UnicodeString&) {
-        if (kind == Kind::Question) {
-            entered.Open();
-            release.Wait();
-        }
-    });
+    StopIn(engine, Kind::Question, entered, release);
     auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
     ASSERT_TRUE(entered.WaitFor(10s));
     std::atomic<bool> detached{false};
@@ -349,6 +384,112 @@ TEST_F(BufferedNotifierTest, AnnouncementsBeforeTheEngineIsGivenAreDeliveredAfte
     notifier->SetEngine(&engine);
     ASSERT_TRUE(engine.WaitForCalls(1, 5s));
     EXPECT_THAT(engine.Updates(), ElementsAre("U:theOnlyUi"));
+}
+
+// A stream of changes with the clock set in the middle of it: one pass, one
+// second after the last change, as without the step.
+TEST(BufferedNotifierClockStep, StreamOfChangesIsDeliveredOneSecondAfterTheLast)
+{
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        SteppedClock clock;
+        auto notifier = std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, clock);
+        notifier->SetEngine(&engine);
+        Clock::time_point last;
+        for (int i = 0; i < 8; ++i) {
+            notifier->UpdateChannel(icu::UnicodeString("desk-") + icu::UnicodeString(std::to_string(i).c_str()));
+            last = Clock::now();
+            if (i == 2) {
+                clock.Step(step.by);  // while the delivery is armed
+            }
+            std::this_thread::sleep_for(100ms);  // the stream: a change every tenth of a second
+        }
+        ASSERT_TRUE(engine.WaitForCalls(1, 8s)) << "the delivery stalled";
+        ASSERT_TRUE(engine.WaitForCalls(8, 2s));
+        const std::vector<ScriptedEngine::Call> calls = engine.Calls();
+        const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(calls.front().at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_LE(calls.back().at - calls.front().at, 500ms);  // one pass
+        EXPECT_EQ(8u, calls.size());
+        notifier->SetEngine(nullptr);
+    }
+}
+
+// The question's three seconds hold with the clock set one second into them
+// while the worker is stuck in the engine.
+TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
+{
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        Gate entered;
+        Gate release;
+        StopIn(engine, Kind::Question, entered, release);
+        SteppedClock clock;
+        auto notifier = std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, clock);
+        notifier->SetEngine(&engine);
+        const Clock::time_point asked = Clock::now();
+        auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
+        ASSERT_TRUE(entered.WaitFor(10s));
+        std::this_thread::sleep_until(asked + 1s);
+        clock.Step(step.by);
+        const bool answered = question.wait_for(8s) == std::future_status::ready;
+        const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        release.Open();
+        ASSERT_TRUE(answered) << "the question outlived its three seconds";
+        EXPECT_FALSE(question.get());
+        EXPECT_GE(waitedMs, 2900);
+        EXPECT_LT(waitedMs, 4500);
+        notifier->SetEngine(nullptr);
+    }
+}
+
+// Timer nodes that run out on demand, as the timer queue's allocation does
+// without memory.
+class ScarceTimerNodes final
+    : public ACE_Locked_Free_List<ACE_Timer_Node_T<ACE_Event_Handler*>, ACE_Null_Mutex> {
+public:
+    ACE_Timer_Node_T<ACE_Event_Handler*>* remove() override
+    {
+        return m_exhausted ? nullptr : ACE_Locked_Free_List::remove();
+    }
+    void Exhaust(bool exhausted) { m_exhausted = exhausted; }
+
+private:
+    std::atomic<bool> m_exhausted{false};
+};
+
+// A delivery timer that cannot be armed delays nothing for good: the
+// changes still reach the engine about a second later, and so do the next.
+TEST(BufferedNotifierTimer, ChangesAreDeliveredWhenTheTimerCannotBeArmed)
+{
+    for (const bool recovers : {true, false}) {
+        SCOPED_TRACE(recovers ? "nodes come back" : "nodes stay out");
+        ScriptedEngine engine;
+        ScarceTimerNodes nodes;  // outlives the notifier
+        nodes.Exhaust(true);
+        auto notifier =
+            std::make_unique<BufferedNotifier>(BufferedNotifier::kMaxQueuedRequests, MachineClock::System(), &nodes);
+        notifier->SetEngine(&engine);
+        notifier->UpdateChannel("desk-1");
+        Clock::time_point last = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(1, 6s)) << "only a question delivers";
+        auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(engine.Calls()[0].at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+
+        nodes.Exhaust(!recovers);
+        notifier->UpdateChannel("desk-2");
+        last = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(2, 6s));
+        delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(engine.Calls()[1].at - last).count();
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1", "C:desk-2"));
+        notifier.reset();
+    }
 }
 
 TEST(BufferedNotifierQueue, BoundIsTheSameNumberOfRequestsOnEveryWidth)

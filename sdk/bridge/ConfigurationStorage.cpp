@@ -19,35 +19,21 @@ BufferedNotifier* RequireNotifier(BufferedNotifier* const notifier)
     return notifier;
 }
 
-template <typename Record>
-void Store(RecordLock& lock, std::map<icu::UnicodeString, Record>& records,
-           const icu::UnicodeString& identifier, const Record& record)
+// The identifiers with one more, in key order.
+std::shared_ptr<const std::list<icu::UnicodeString>> With(const std::list<icu::UnicodeString>& identifiers,
+                                                          const icu::UnicodeString& added)
 {
-    ACE_Guard<RecordLock> guard(lock);
-    records[identifier] = record;
+    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
+    result->insert(std::lower_bound(result->begin(), result->end(), added), added);
+    return result;
 }
 
-template <typename Record>
-Record Read(RecordLock& lock, const std::map<icu::UnicodeString, Record>& records,
-            const icu::UnicodeString& identifier)
+std::shared_ptr<const std::list<icu::UnicodeString>> Without(const std::list<icu::UnicodeString>& identifiers,
+                                                             const icu::UnicodeString& removed)
 {
-    ACE_Guard<RecordLock> guard(lock);
-    const auto found = records.find(identifier);
-    if (found == records.end()) {
-        throw Orvane::UnknownIdentifierException();
-    }
-    return found->second;
-}
-
-template <typename Record>
-std::list<icu::UnicodeString> Keys(RecordLock& lock, const std::map<icu::UnicodeString, Record>& records)
-{
-    ACE_Guard<RecordLock> guard(lock);
-    std::list<icu::UnicodeString> keys;
-    for (const auto& entry : records) {
-        keys.push_back(entry.first);
-    }
-    return keys;
+    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
+    result->remove(removed);
+    return result;
 }
 
 }  // namespace
@@ -56,33 +42,116 @@ ConfigurationStorage::ConfigurationStorage(BufferedNotifier* const notifier) : m
 
 ConfigurationStorage::~ConfigurationStorage() = default;
 
-// Each store announces after the record lock is released: the notifier's
-// delivery holds the notifier's lock while the engine reads records here, so
-// announcing under the record lock could wait on the two locks in opposite
-// orders. The record is stored before its identifier is announced, so the
-// delivery that follows reads it (or a later one).
+template <typename Record>
+void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record)
+{
+    ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
+    // Only stores and removals change the shelf, and they hold the store
+    // lock: it may be read here without the record lock.
+    const auto found = shelf.records.find(identifier);
+    std::shared_ptr<Version<Record>> next;
+    std::shared_ptr<Version<Record>> stillRead;  // a retired version a read still copies from
+    if (found != shelf.records.end() && found->second.retired) {
+        if (found->second.retired->readers.load(std::memory_order_acquire) == 0) {
+            next = std::move(found->second.retired);
+        } else {
+            stillRead = std::move(found->second.retired);  // freed by its last reader
+        }
+    }
+    // The copy is made before the record lock is taken: the host pays for
+    // it, and no read waits for it. No read can reach `next` now.
+    if (next) {
+        next->record = record;
+    } else {
+        next = std::make_shared<Version<Record>>(record);
+    }
+    std::shared_ptr<const Identifiers> identifiers;
+    if (found == shelf.records.end()) {
+        identifiers = With(*shelf.identifiers, identifier);  // a new identifier: rare
+    }
+    {
+        ACE_Guard<RecordLock> guard(m_recordLock);
+        Slot<Record>& slot = found != shelf.records.end() ? found->second : shelf.records[identifier];
+        slot.retired = std::move(slot.current);
+        slot.current = std::move(next);
+        if (identifiers) {
+            shelf.identifiers.swap(identifiers);
+        }
+    }
+    // A replaced identifier list goes here, outside the record lock.
+}
+
+template <typename Record>
+Record ConfigurationStorage::Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier)
+{
+    std::shared_ptr<Version<Record>> version;
+    {
+        ACE_Guard<RecordLock> guard(m_recordLock);
+        const auto found = shelf.records.find(identifier);
+        if (found != shelf.records.end()) {
+            version = found->second.current;
+            version->readers.fetch_add(1, std::memory_order_relaxed);  // ordered by the lock
+        }
+    }
+    if (!version) {
+        throw Orvane::UnknownIdentifierException();
+    }
+    // The copy, without the lock: no store waits for it.
+    struct Done {
+        ~Done() { version.readers.fetch_sub(1, std::memory_order_release); }
+        Version<Record>& version;
+    } done{*version};
+    return version->record;
+}
+
+template <typename Record>
+ConfigurationStorage::Identifiers ConfigurationStorage::List(const Shelf<Record>& shelf)
+{
+    std::shared_ptr<const Identifiers> snapshot;
+    {
+        ACE_Guard<RecordLock> guard(m_recordLock);
+        snapshot = shelf.identifiers;
+    }
+    return *snapshot;
+}
+
+// Each store announces after the record lock is released, so the two locks
+// are never waited for in opposite orders, whatever the engine reads from
+// inside a delivery. The record is stored before its identifier is
+// announced, so the delivery that follows reads it (or a later one).
 void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record)
 {
-    Store(m_recordLock, m_channels, identifier, record);
+    Store(m_channels, identifier, record);
     m_notifier->UpdateChannel(identifier);
 }
 
 void ConfigurationStorage::SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record)
 {
-    Store(m_recordLock, m_logs, identifier, record);
+    Store(m_logs, identifier, record);
     m_notifier->UpdateLog(identifier);
 }
 
 void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record)
 {
-    Store(m_recordLock, m_uis, identifier, record);
+    Store(m_uis, identifier, record);
     m_notifier->UpdateUi(identifier);
 }
 
 void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
 {
-    ACE_Guard<RecordLock> guard(m_recordLock);
-    m_channels.erase(identifier);
+    ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
+    const auto found = m_channels.records.find(identifier);
+    if (found == m_channels.records.end()) {
+        return;
+    }
+    std::shared_ptr<const Identifiers> identifiers = Without(*m_channels.identifiers, identifier);
+    decltype(m_channels.records)::node_type removed;
+    {
+        ACE_Guard<RecordLock> guard(m_recordLock);
+        removed = m_channels.records.extract(found);
+        m_channels.identifiers.swap(identifiers);
+    }
+    // The record goes here, outside the record lock.
 }
 
 void ConfigurationStorage::AddListener(PosApplicationListener* const listener)
@@ -102,32 +171,32 @@ void ConfigurationStorage::RemoveListener(PosApplicationListener* const listener
 
 std::list<icu::UnicodeString> ConfigurationStorage::ListChannels()
 {
-    return Keys(m_recordLock, m_channels);
+    return List(m_channels);
 }
 
 std::list<icu::UnicodeString> ConfigurationStorage::ListLogs()
 {
-    return Keys(m_recordLock, m_logs);
+    return List(m_logs);
 }
 
 std::list<icu::UnicodeString> ConfigurationStorage::ListUis()
 {
-    return Keys(m_recordLock, m_uis);
+    return List(m_uis);
 }
 
 Orvane::ChannelConfiguration ConfigurationStorage::GetChannelConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_recordLock, m_channels, identifier);
+    return Read(m_channels, identifier);
 }
 
 Orvane::LogConfiguration ConfigurationStorage::GetLogConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_recordLock, m_logs, identifier);
+    return Read(m_logs, identifier);
 }
 
 Orvane::UiConfiguration ConfigurationStorage::GetUiConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_recordLock, m_uis, identifier);
+    return Read(m_uis, identifier);
 }
 
 void ConfigurationStorage::Report(const std::int32_t value)

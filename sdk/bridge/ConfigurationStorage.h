@@ -12,18 +12,31 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <unicode/unistr.h>
 
+#include <ace/Thread_Mutex.h>
+
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 
 class BufferedNotifier;
 
 // Threads: host threads store, remove and manage listeners; engine threads
 // read (also the notifier's worker, from inside a delivery) and report.
-// Locks: the record lock is held only to copy a record in or out; a store
-// announces after releasing it (the record is stored by then), so it is never
-// held while the notifier's lock is waited for. The listener lock is held
-// while listeners are called and is never held together with the record lock.
+// Records are published by pointer: a store writes its copy into a version
+// no reader can reach before it takes the record lock, a read takes the
+// current version under the lock and copies the record after releasing it,
+// so neither side ever waits for the other's copy. A store writes into the
+// version its previous store replaced, once no read still copies from it:
+// the copy then reuses that version's lists and texts instead of allocating
+// a whole record per change. The identifier lists are published by pointer
+// too. Locks: the record lock is held only to swap or take such a pointer; a
+// store announces after releasing it (the record is stored by then), so it is
+// never held while the notifier's lock is waited for. The store lock orders
+// the host's stores and removals (the engine never takes it). The listener
+// lock is held while listeners are called and is never held together with
+// the record lock.
 class ConfigurationStorage final : public Orvane::DelegatedApplicationConfigurer {
 public:
     // `notifier` is not owned and must outlive the storage. Null throws
@@ -64,10 +77,46 @@ public:
     void Report(std::int32_t value) override;
 
 private:
-    std::map<icu::UnicodeString, Orvane::ChannelConfiguration> m_channels;
-    std::map<icu::UnicodeString, Orvane::LogConfiguration> m_logs;
-    std::map<icu::UnicodeString, Orvane::UiConfiguration> m_uis;
+    using Identifiers = std::list<icu::UnicodeString>;
+
+    // One stored record. `readers` counts the reads copying from it; a read
+    // joins under the record lock and only while the version is current.
+    template <typename Record>
+    struct Version {
+        explicit Version(const Record& stored) : record(stored) {}
+        Record record;
+        std::atomic<int> readers{0};
+    };
+
+    // The version reads copy from, and the one it replaced (the next store's
+    // to write into once its readers are done).
+    template <typename Record>
+    struct Slot {
+        std::shared_ptr<Version<Record>> current;
+        std::shared_ptr<Version<Record>> retired;
+    };
+
+    // The records of one kind by identifier, and their identifiers in key
+    // order. Changed only under the store lock and the record lock together;
+    // read under either.
+    template <typename Record>
+    struct Shelf {
+        std::map<icu::UnicodeString, Slot<Record>> records;
+        std::shared_ptr<const Identifiers> identifiers = std::make_shared<const Identifiers>();
+    };
+
+    template <typename Record>
+    void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record);
+    template <typename Record>
+    Record Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
+    template <typename Record>
+    Identifiers List(const Shelf<Record>& shelf);
+
+    Shelf<Orvane::ChannelConfiguration> m_channels;
+    Shelf<Orvane::LogConfiguration> m_logs;
+    Shelf<Orvane::UiConfiguration> m_uis;
     RecordLock m_recordLock;
+    ACE_Thread_Mutex m_storeLock;
     BufferedNotifier* const m_notifier;  // not owned
     ACE_Recursive_Thread_Mutex m_listenerLock;  // recursive: listeners may call back
     std::list<PosApplicationListener*> m_listeners;  // not owned

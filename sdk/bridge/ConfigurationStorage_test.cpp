@@ -1,6 +1,7 @@
 #include "ConfigurationStorage.h"
 
 #include "BufferedNotifier.h"
+#include "Gate.h"
 #include "ScriptedEngine.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +26,89 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Kind = ScriptedEngine::Kind;
+
+namespace {
+
+// A thread can have its next allocation stop at a gate: an engine thread
+// stopped in the middle of copying a record, for as long as the test likes.
+thread_local bool t_stallNextAllocation = false;
+Gate* g_stalled = nullptr;  // opened when the allocation has stopped
+Gate* g_resume = nullptr;
+
+}  // namespace
+
+// The whole family of plain and array new and delete, so that memory from
+// any of them (ACE allocates with the nothrow forms) goes back to malloc's
+// free, also where a sanitizer brings operators of its own.
+void* operator new(std::size_t size)
+{
+    if (t_stallNextAllocation) {
+        t_stallNextAllocation = false;
+        g_stalled->Open();
+        g_resume->Wait();
+    }
+    if (void* const memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+// GCC sees a free of memory from new wherever it inlines these.
+#if defined(__GNUC__) && !defined(__clang__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept
+{
+    std::free(memory);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#  pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -291,6 +376,112 @@ TEST_F(ConfigurationStorageTest, EngineReadsAreSafeInsideUpdatesAndNothingIsLost
             EXPECT_EQ(source, lastRead[id]) << id;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The display record of 1,000 channels, as the application stores it.
+Orvane::UiConfiguration DisplayOf1000Channels()
+{
+    Orvane::UiConfiguration display;
+    display.identifier = kUi;
+    for (int i = 0; i < 1000; ++i) {
+        Orvane::UiChannelEntry entry;
+        entry.identifier = icu::UnicodeString("Desk ") + icu::UnicodeString(std::to_string(i).c_str());
+        entry.name = entry.identifier;
+        entry.changeEvents = {"SaleProductPriceEditEvent", "SaleProductsCountEditEvent", "SaleDiscountApplyEvent",
+                              "ReceiptDiscountApplyEvent"};
+        entry.cancelEvents = {"SaleCancelEvent", "SaleDiscountCancelEvent", "ReceiptCancelEvent",
+                              "ReceiptDiscountCancelEvent"};
+        display.channels.push_back(entry);
+    }
+    return display;
+}
+
+// An engine thread stopped in the middle of copying the 1,000-channel display
+// record holds up no host store, removal or other engine read: the host never
+// waits for an engine's copy.
+TEST_F(ConfigurationStorageTest, HostNeverWaitsForAnEngineCopyingARecord)
+{
+    const Orvane::UiConfiguration display = DisplayOf1000Channels();
+    storage.SetUi(kUi, display);
+    storage.SetChannel("desk-1", Channel("desk-1"));
+    storage.SetLog(kLog, Orvane::LogConfiguration());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"SetChannel", [&] { storage.SetChannel("desk-1", Channel("desk-1", "b")); }},
+        {"SetChannel (new)", [&] { storage.SetChannel("desk-2", Channel("desk-2")); }},
+        {"SetUi", [&] { storage.SetUi(kUi, display); }},
+        {"SetLog", [&] { storage.SetLog(kLog, Orvane::LogConfiguration()); }},
+        {"RemoveChannel", [&] { storage.RemoveChannel("desk-2"); }},
+        // The second store may not write into the version being copied.
+        {"SetUi twice, another record", [&] {
+             Orvane::UiConfiguration other;
+             other.identifier = kUi;
+             other.channels.resize(3);
+             storage.SetUi(kUi, other);
+             storage.SetUi(kUi, other);
+         }},
+        {"GetChannelConfiguration", [&] { storage.GetChannelConfiguration("desk-1"); }},
+        {"ListChannels", [&] { storage.ListChannels(); }},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.first);
+        Gate stalled;
+        Gate resume;
+        g_stalled = &stalled;
+        g_resume = &resume;
+        std::thread engineThread([&] {
+            t_stallNextAllocation = true;  // the copy's first allocation
+            const Orvane::UiConfiguration copy = storage.GetUiConfiguration(kUi);
+            EXPECT_EQ(1000u, copy.channels.size());
+        });
+        ASSERT_TRUE(stalled.WaitFor(10s));
+
+        auto host = std::async(std::launch::async, call.second);
+        const bool returned = host.wait_for(5s) == std::future_status::ready;
+        resume.Open();  // lets a wrongly waiting host go, so the test ends
+        engineThread.join();
+        host.get();
+        EXPECT_TRUE(returned) << "the call waited for the engine's copy";
+        storage.SetUi(kUi, display);
+    }
+}
+
+// Engine threads reading the display record in a loop while the host keeps
+// storing it and the channel records: every read is a whole record, and the
+// last store is what the engine reads at the end.
+TEST_F(ConfigurationStorageTest, EngineReadingTheDisplayInALoopSeesWholeRecords)
+{
+    Orvane::UiConfiguration display = DisplayOf1000Channels();
+    storage.SetUi(kUi, display);
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::atomic<long> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const Orvane::UiConfiguration copy = storage.GetUiConfiguration(kUi);
+            if (copy.channels.size() != 1000u || copy.valueA != copy.valueB) {
+                ++torn;
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        display.valueA = i;
+        display.valueB = i;
+        display.visible = i % 2 == 0;
+        storage.SetUi(kUi, display);
+        storage.SetChannel("desk-1", Channel("desk-1", icu::UnicodeString(std::to_string(i).c_str())));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(0, torn.load());
+    EXPECT_EQ(299, storage.GetUiConfiguration(kUi).valueA);
+    EXPECT_EQ(icu::UnicodeString("299"), storage.GetChannelConfiguration("desk-1").posSource);
 }
 
 }  // namespace

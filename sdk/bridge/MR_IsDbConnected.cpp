@@ -1,10 +1,13 @@
 #include "MR_IsDbConnected.h"
 
+#include "AnswerCell.h"
 #include "BufferedNotifier.h"
 
+#include <utility>
+
 MR_IsDbConnected::MR_IsDbConnected(BufferedNotifier& notifier, const icu::UnicodeString& logIdentifier,
-                                   const ACE_Future<bool>& result)
-    : ACE_Method_Request(0), m_notifier(notifier), m_logIdentifier(logIdentifier), m_result(result)
+                                   std::shared_ptr<AnswerCell> result)
+    : ACE_Method_Request(0), m_notifier(notifier), m_logIdentifier(logIdentifier), m_result(std::move(result))
 {
 }
 
@@ -18,6 +21,6 @@ int MR_IsDbConnected::call()
         // false now instead of after its full wait, and the worker goes on.
         answer = false;
     }
-    m_result.set(answer);
+    m_result->Set(answer);
     return 0;
 }

@@ -1,10 +1,12 @@
 #ifndef CASHVIGIL_MR_IS_DB_CONNECTED_H
 #define CASHVIGIL_MR_IS_DB_CONNECTED_H
 
-#include "AceFuture.h"
 #include <ace/Method_Request.h>
 #include <unicode/unistr.h>
 
+#include <memory>
+
+class AnswerCell;
 class BufferedNotifier;
 
 // Asks the engine whether the log's database is connected and puts the answer
@@ -13,13 +15,13 @@ class BufferedNotifier;
 class MR_IsDbConnected : public ACE_Method_Request {
 public:
     MR_IsDbConnected(BufferedNotifier& notifier, const icu::UnicodeString& logIdentifier,
-                     const ACE_Future<bool>& result);
+                     std::shared_ptr<AnswerCell> result);
     int call() override;  // 0
 
 private:
     BufferedNotifier& m_notifier;
     const icu::UnicodeString m_logIdentifier;
-    ACE_Future<bool> m_result;
+    const std::shared_ptr<AnswerCell> m_result;
 };
 
 #endif  // CASHVIGIL_MR_IS_DB_CONNECTED_H

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Some microseconds of attempts: many times a record copy's hold.
-constexpr int kAttemptsBeforeSleeping = 1000;
+// Several times the lock's longest hold, and no more.
+constexpr int kAttemptsBeforeSleeping = 40;
 
 // Tells the processor that this is a wait loop (x86's PAUSE): the attempts
 // then take less from the holder running on the other core.
