@@ -17,22 +17,25 @@ jobs=$(nproc)
 step() { printf '\n==== %s\n' "$*"; }
 
 step "native build and tests (build/)"
-cmake -S . -B build -DCASHVIGIL_WERROR=ON
+# Everything, set explicitly: scripts/run-sample.sh configures the same
+# folder without tests, and CMake's cache would keep that.
+cmake -S . -B build -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=ON \
+      -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
-cmake -S . -B build-asan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
+cmake -S . -B build-asan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
       -DCASHVIGIL_SANITIZER=address,undefined -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 if [ -f sdk/bridge/CMakeLists.txt ]; then
   step "ThreadSanitizer, SDK (build-tsan/)"
-  cmake -S . -B build-tsan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
+  cmake -S . -B build-tsan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
         -DCASHVIGIL_BUILD_LAUNCHER=OFF -DCASHVIGIL_SANITIZER=thread -DCMAKE_BUILD_TYPE=Debug
   cmake --build build-tsan -j "$jobs"
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+  ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs"
 fi
 
 step "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"

@@ -159,5 +159,5 @@ timeout 30 "$wineserver" -p >/dev/null 2>&1 </dev/null || fail "wineserver did n
 if [ ! -f "$WINEPREFIX/system.reg" ]; then boot=-i; else boot=; fi
 timeout 300 "$wine" wineboot $boot >/dev/null 2>&1 </dev/null || fail "the Wine prefix could not be booted"
 
-timeout 1800 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$jobs"
+timeout 1800 ctest --test-dir build-win64 --output-on-failure --no-tests=error --timeout 300 -j "$jobs"
 step "Windows tests passed"
