@@ -10,8 +10,8 @@
 # as here, so build trees and their ctest files work unchanged. 9p is for
 # sources, logs and results only: Wine reads a program mapped from it as
 # zeros past its first pages, so programs and DLLs must be copied onto the
-# guest's own disk (/tmp is a tmpfs) before they run; scripts/guest/bin-copy.sh
-# does that for a build tree's bin/. The root and the Wine prefix
+# guest's own disk (/tmp is a tmpfs) before they run; scripts/guest/local-copy.sh
+# does that for a folder (a build tree). The root and the Wine prefix
 # (/var/lib/cashvigil/wineprefix, WINEARCH=win64) are booted as snapshots:
 # what the command writes there is gone with the guest. Xvfb runs as DISPLAY.
 #
@@ -90,7 +90,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cp "$here/guest/inside.sh" "$here/guest/make-prefix.sh" "$here/guest/bin-copy.sh" "$results/"
+cp "$here/guest/inside.sh" "$here/guest/make-prefix.sh" "$here/guest/local-copy.sh" "$results/"
 # The command, quoted for the guest's sh.
 for arg in "$@"; do
   printf "'%s' " "$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")"
