@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/ChildProcess.h"
 #include "tests/ErrorBox.h"
+#include "tests/LauncherRecords.h"
 #include "tests/TemporaryFolder.h"
 #include "tests/TestFiles.h"
 
@@ -21,10 +21,14 @@ namespace launcher {
 namespace {
 
 using testing::ChildProcess;
+using testing::copyFile;
+using testing::deleteKeyTree;
 using testing::ErrorBox;
 using testing::programFolder;
 using testing::quoted;
 using testing::readBinaryFile;
+using testing::recordedValues;
+using testing::setJavaHome;
 using testing::TemporaryFolder;
 using testing::writeBinaryFile;
 
@@ -58,15 +62,6 @@ bool keyExists(const std::string& path, REGSAM view) {
     return true;
 }
 
-void deleteTree(const char* path, REGSAM view) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
-        RegDeleteTreeA(key, nullptr);
-        RegCloseKey(key);
-        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path, view, 0);
-    }
-}
-
 // The program and its .lap in <root>\App Folder\bin; a runtime of this
 // program's width (the test jvm.dll) recorded in its own view, and a newer
 // one recorded only in the other width's view, which the launcher must not
@@ -77,12 +72,12 @@ protected:
         for (const std::string& folder : {home(), home() + "\\bin", home() + "\\lib"}) {
             CreateDirectoryA(folder.c_str(), nullptr);
         }
-        ASSERT_TRUE(copy(programFolder() + "\\launcher.exe", exe()));
+        ASSERT_TRUE(copyFile(programFolder() + "\\launcher.exe", exe()));
         writeBinaryFile(home() + "\\lib\\app.jar", "");
         ASSERT_TRUE(runtime(ownJre()));
         ASSERT_TRUE(runtime(otherJre()));
-        setHome(std::string(kJreKey) + "\\1.8.0_99", ownJre(), kOwnView);
-        setHome(std::string(kJreKey) + "\\1.8.0_401", otherJre(), kOtherView);
+        ASSERT_TRUE(setJavaHome(std::string(kJreKey) + "\\1.8.0_99", ownJre(), "JavaHome", kOwnView));
+        ASSERT_TRUE(setJavaHome(std::string(kJreKey) + "\\1.8.0_401", otherJre(), "JavaHome", kOtherView));
 
         m_scriptPath = m_root / "jvm-script.txt";
         m_recordPath = m_root / "jvm-record.txt";
@@ -92,8 +87,8 @@ protected:
         script("");
     }
     void TearDown() override {
-        deleteTree("SOFTWARE\\JavaSoft", kOwnView);
-        deleteTree("SOFTWARE\\JavaSoft", kOtherView);
+        deleteKeyTree("SOFTWARE\\JavaSoft", kOwnView);
+        deleteKeyTree("SOFTWARE\\JavaSoft", kOtherView);
         SetEnvironmentVariableA("CASHVIGIL_TEST_JVM_SCRIPT", nullptr);
     }
 
@@ -107,15 +102,7 @@ protected:
     void script(const std::string& lines) const {
         writeBinaryFile(m_scriptPath, "record=" + m_recordPath + "\n" + lines);
     }
-    std::vector<std::string> recorded(const std::string& key) const {
-        std::vector<std::string> values;
-        std::ifstream file(m_recordPath);
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
-        }
-        return values;
-    }
+    std::vector<std::string> recorded(const std::string& key) const { return recordedValues(m_recordPath, key); }
     ChildProcess start(const std::string& arguments) const {
         return ChildProcess(quoted(exe()) + " " + arguments, m_root.path());
     }
@@ -126,19 +113,8 @@ protected:
         for (const std::string& folder : {javaHome, javaHome + "\\bin", javaHome + "\\bin\\client"}) {
             CreateDirectoryA(folder.c_str(), nullptr);
         }
-        return copy(dlls + "cvtest_base.dll", javaHome + "\\bin\\cvtest_base.dll") &&
-               copy(dlls + "jvm\\jvm.dll", javaHome + "\\bin\\client\\jvm.dll");
-    }
-    static bool copy(const std::string& from, const std::string& to) {
-        return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
-    }
-    static void setHome(const std::string& path, const std::string& javaHome, REGSAM view) {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                 KEY_WRITE | view, nullptr, &key, nullptr));
-        RegSetValueExA(key, "JavaHome", 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome.c_str()),
-                       static_cast<DWORD>(javaHome.size() + 1));
-        RegCloseKey(key);
+        return copyFile(dlls + "cvtest_base.dll", javaHome + "\\bin\\cvtest_base.dll") &&
+               copyFile(dlls + "jvm\\jvm.dll", javaHome + "\\bin\\client\\jvm.dll");
     }
 
     TemporaryFolder m_root;
@@ -238,7 +214,7 @@ TEST_F(LauncherWidthTest, FailedStartsShowTheirErrorBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.ownRuntime) deleteTree("SOFTWARE\\JavaSoft", kOwnView);
+        if (!c.ownRuntime) deleteKeyTree("SOFTWARE\\JavaSoft", kOwnView);
         script(c.script);
         lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
         const ChildProcess launcher = start("");
