@@ -32,7 +32,7 @@ if [ $guest -eq 1 ]; then
   # The guest is made from Debian's packages only: its kernel is fetched with
   # apt-get download (nothing is installed into this machine's /boot), its
   # root with debootstrap, its image with mkfs.ext4 -d.
-  packages="$packages debootstrap qemu-system-x86 qemu-utils busybox-static e2fsprogs cpio kmod zstd"
+  packages="$packages debootstrap qemu-system-x86 busybox-static e2fsprogs cpio kmod"
 fi
 if [ $windows -eq 1 ]; then
   # 64-bit Wine only: the Windows tests run on an x86-64 build of the same
