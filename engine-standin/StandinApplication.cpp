@@ -1,5 +1,22 @@
 #include "StandinApplication.h"
 
+#include <cstdlib>
+
+namespace {
+
+// With ORVANE_STANDIN_NOT_CONNECTED set (not empty), the questions a host
+// asks through the system fail as a real engine's do when it has lost its
+// connection: for tests of how that exception travels back to the host.
+void ThrowWhenNotConnected()
+{
+    const char* const notConnected = std::getenv("ORVANE_STANDIN_NOT_CONNECTED");
+    if (notConnected != nullptr && *notConnected != '\0') {
+        throw Orvane::NotConnectedException();
+    }
+}
+
+}  // namespace
+
 StandinApplication::StandinApplication(Orvane::DelegatedApplicationConfigurer& configurer)
     : m_configurer(configurer), m_replay(*this, configurer)
 {
@@ -54,6 +71,7 @@ bool StandinApplication::IsDbConnected(const icu::UnicodeString& logIdentifier)
 
 void StandinApplication::SetUiValues(const std::int32_t first, const std::int32_t second)
 {
+    ThrowWhenNotConnected();
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_uiValues[0] = first;
     m_uiValues[1] = second;
@@ -61,6 +79,7 @@ void StandinApplication::SetUiValues(const std::int32_t first, const std::int32_
 
 std::int32_t StandinApplication::GetState()
 {
+    ThrowWhenNotConnected();
     const std::lock_guard<std::mutex> guard(m_mutex);
     return static_cast<std::int32_t>(m_channels.size());
 }

@@ -5,6 +5,10 @@
 #                                      and what cross-building ACE and ICU from
 #                                      Debian's source packages needs (deb-src
 #                                      entries, dpkg-dev, ICU's native tools)
+#   scripts/install-deps.sh --guest    also what building and booting the x86-64
+#                                      guest that runs the 32-bit tests needs
+#                                      (scripts/build-guest.sh): debootstrap,
+#                                      qemu, busybox, e2fsprogs
 # Run as root (or with sudo available).
 set -eu
 
@@ -16,8 +20,21 @@ packages="build-essential cmake pkg-config git
   hyperfine"
 
 windows=0
-if [ "${1:-}" = "--windows" ]; then
-  windows=1
+guest=0
+for arg in "$@"; do
+  case $arg in
+    --windows) windows=1 ;;
+    --guest) guest=1 ;;
+    *) echo "usage: $0 [--windows] [--guest]" >&2; exit 2 ;;
+  esac
+done
+if [ $guest -eq 1 ]; then
+  # The guest is made from Debian's packages only: its kernel is fetched with
+  # apt-get download (nothing is installed into this machine's /boot), its
+  # root with debootstrap, its image with mkfs.ext4 -d.
+  packages="$packages debootstrap qemu-system-x86 busybox-static e2fsprogs cpio kmod"
+fi
+if [ $windows -eq 1 ]; then
   # 64-bit Wine only: the Windows tests run on an x86-64 build of the same
   # sources, since many machines (CI ones included) cannot execute 32-bit
   # x86 code, which a 32-bit Wine needs.

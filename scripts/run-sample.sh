@@ -7,6 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-cmake -S . -B build -DCASHVIGIL_BUILD_TESTS=OFF -DCASHVIGIL_BUILD_BENCHMARKS=OFF
+cmake -S . -B build -DCASHVIGIL_BUILD_TESTS=OFF -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
+      -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON
 cmake --build build -j "$(nproc)"
 cmake --build build --target run-samples

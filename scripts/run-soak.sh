@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 lives=${1:-20000}
 repeats=${2:-20}
 
-cmake -S . -B build -DCASHVIGIL_WERROR=ON >/dev/null
+cmake -S . -B build -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_SDK=ON >/dev/null
 cmake --build build -j "$(nproc)" --target cashvigil_api_tests
 
 printf '\n==== soak: %s application lives\n' "$lives"

@@ -9,8 +9,9 @@
 #                 (libgcc_s_dw2-1.dll, with libwinpthread-1.dll, both beside
 #                 them in bin/ and in an install), throw through that
 #                 unwinder, and export exactly the library's face; the tests
-#                 are built too (they cannot run under 64-bit Wine), which
-#                 keeps the code width-clean;
+#                 are built too, to run under 32-bit Wine in the emulated
+#                 guest of scripts/test-win32-guest.sh (they cannot run
+#                 under 64-bit Wine);
 #   build-win64/  the same for x86-64: launcher.exe, the second product
 #                 program, and the SDK's DLLs, checked the same way (PE32+,
 #                 Windows' own DLLs and the engine's only),
@@ -47,8 +48,11 @@ step "Windows launcher and SDK, 32-bit (build-win32/)"
 # The first configure of a machine builds ACE and ICU (minutes).
 # Both deliverables, named so that a build folder configured by an older
 # version of this script (which left the SDK out) builds them too.
+# The tests run in the guest (scripts/test-win32-guest.sh), whose 32-bit Wine
+# is the emulator.
 timeout 1800 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON
+  -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON \
+  -DCASHVIGIL_BUILD_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/wine
 timeout 1800 cmake --build build-win32 -j "$jobs"
 
 # check_exe <objdump> <exe> <magic> <format>: a windowed program of that
@@ -159,5 +163,5 @@ timeout 30 "$wineserver" -p >/dev/null 2>&1 </dev/null || fail "wineserver did n
 if [ ! -f "$WINEPREFIX/system.reg" ]; then boot=-i; else boot=; fi
 timeout 300 "$wine" wineboot $boot >/dev/null 2>&1 </dev/null || fail "the Wine prefix could not be booted"
 
-timeout 1800 ctest --test-dir build-win64 --output-on-failure --timeout 300 -j "$jobs"
+timeout 1800 ctest --test-dir build-win64 --output-on-failure --no-tests=error --timeout 300 -j "$jobs"
 step "Windows tests passed"

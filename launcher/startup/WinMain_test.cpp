@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/ChildProcess.h"
 #include "tests/ErrorBox.h"
+#include "tests/LauncherRecords.h"
 #include "tests/TemporaryFolder.h"
 #include "tests/TestFiles.h"
 
@@ -17,10 +17,14 @@ namespace launcher {
 namespace {
 
 using testing::ChildProcess;
+using testing::copyFile;
+using testing::deleteKeyTree;
 using testing::ErrorBox;
 using testing::programFolder;
 using testing::quoted;
 using testing::readBinaryFile;
+using testing::recordedValues;
+using testing::setJavaHome;
 using testing::TemporaryFolder;
 using testing::writeBinaryFile;
 
@@ -79,17 +83,7 @@ protected:
     }
 
     // The recorded values of one key, in order.
-    std::vector<std::string> recorded(const std::string& key) const {
-        std::vector<std::string> values;
-        std::ifstream file(m_recordPath);
-        std::string line;
-        while (std::getline(file, line)) {
-            if (line.compare(0, key.size() + 1, key + "=") == 0) {
-                values.push_back(line.substr(key.size() + 1));
-            }
-        }
-        return values;
-    }
+    std::vector<std::string> recorded(const std::string& key) const { return recordedValues(m_recordPath, key); }
 
     ChildProcess start(const std::string& arguments) const {
         return ChildProcess(quoted(exe()) + " " + arguments, m_root.path());
@@ -129,9 +123,7 @@ protected:
         }
         return copied;
     }
-    static bool copy(const std::string& from, const std::string& to) {
-        return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
-    }
+    static bool copy(const std::string& from, const std::string& to) { return copyFile(from, to); }
     static void createKey(const std::string& path) {
         HKEY key = nullptr;
         RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
@@ -140,23 +132,11 @@ protected:
     }
     static void setHome(const std::string& path, const std::string& javaHome,
                         const char* valueName = "JavaHome", REGSAM view = 0) {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                                 KEY_WRITE | view, nullptr, &key, nullptr));
-        RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(javaHome.c_str()),
-                       static_cast<DWORD>(javaHome.size() + 1));
-        RegCloseKey(key);
+        ASSERT_TRUE(setJavaHome(path, javaHome, valueName, view)) << path;
     }
     // The registry view of the other width than this program's.
     static REGSAM otherView() { return sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
-    static void deleteOtherWidthTree(const char* path) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | otherView(), &key) == ERROR_SUCCESS) {
-            RegDeleteTreeA(key, nullptr);
-            RegCloseKey(key);
-            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path, otherView(), 0);
-        }
-    }
+    static void deleteOtherWidthTree(const char* path) { deleteKeyTree(path, otherView()); }
     // A runtime of Java 9 or later: bin\server\jvm.dll, a release file,
     // javac.exe for a JDK.
     static bool modernRuntime(const std::string& javaHome, const std::string& version, bool jdk) {
