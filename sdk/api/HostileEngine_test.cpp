@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -190,6 +191,77 @@ TEST(HostileEngineStuck, HostCallsDoNotWaitForAStuckWorker)
         EXPECT_THAT(engine->TakeUpdates(), Contains("C:desk"));
         EXPECT_FALSE(engine->Ui().visible);
         app.reset();
+    }
+}
+
+// Deleting the application while the engine takes long over a call and more
+// calls wait behind it (four questions in the queue, or the rest of a
+// delivery of five channels): the deletion waits for the one engine call
+// under way, no longer, and the engine is called no more once the deletion
+// began. Questions still waiting answer false.
+TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
+{
+    struct Case {
+        const char* name;
+        Operation slow;
+        std::chrono::milliseconds callTime;  // each call of the slow kind
+    };
+    const Case cases[] = {
+        {"four questions waiting", Operation::IsDbConnected, 2000ms},
+        {"a delivery of five channels", Operation::UpdateChannel, 800ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = std::make_unique<PosApplicationImpl>();
+        RecordingEngine* const engine = RecordingEngine::Latest();
+        app->IsDbConnected();  // the first display record is delivered
+        std::mutex calledLock;
+        std::vector<Clock::time_point> called;  // when the engine began a slow call
+        Gate entered;
+        engine->SetFault([&](Operation operation) {
+            if (operation == c.slow) {
+                {
+                    const std::lock_guard<std::mutex> guard(calledLock);
+                    called.push_back(Clock::now());
+                }
+                entered.Open();
+                std::this_thread::sleep_for(c.callTime);  // the engine's own slowness
+            }
+        });
+        std::vector<std::future<std::pair<bool, Clock::duration>>> questions;
+        if (c.slow == Operation::IsDbConnected) {
+            // Questions from host threads, as several users of a host might ask.
+            for (int i = 0; i < 5; ++i) {
+                questions.push_back(std::async(std::launch::async, [&] {
+                    const Clock::time_point start = Clock::now();
+                    const bool answer = app->IsDbConnected();
+                    return std::make_pair(answer, Clock::now() - start);
+                }));
+            }
+        } else {
+            for (int i = 0; i < 5; ++i) {
+                app->GetChannel("desk " + std::to_string(i))->SetPosSource("source");
+            }
+        }
+        ASSERT_TRUE(entered.WaitFor(10s));
+        std::this_thread::sleep_for(200ms);  // the other questions join the queue
+
+        const Clock::time_point deletion = Clock::now();
+        app.reset();
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - deletion).count();
+        std::printf("%s: deleting the application took %lld ms (one engine call: %lld ms)\n", c.name,
+                    static_cast<long long>(tookMs), static_cast<long long>(c.callTime.count()));
+        // The rest of one call (200 ms of it are gone), with a loaded machine's slack.
+        EXPECT_LT(tookMs, c.callTime.count() + 1000);
+        int yes = 0;
+        for (auto& question : questions) {
+            const auto [answer, waited] = question.get();
+            yes += answer ? 1 : 0;
+            EXPECT_LT(waited, 4500ms);
+        }
+        EXPECT_LE(yes, 1);  // only the question under way may have been answered
+        const std::lock_guard<std::mutex> guard(calledLock);
+        EXPECT_EQ(1u, called.size()) << "the engine was called after the deletion began";
     }
 }
 
