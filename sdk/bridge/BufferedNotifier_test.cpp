@@ -2,6 +2,7 @@
 
 #include "Gate.h"
 #include "MachineClock.h"
+#include "PreloadedClockStep.h"
 #include "ScriptedEngine.h"
 
 #include <ace/Free_List.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -442,6 +444,43 @@ TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
         EXPECT_FALSE(question.get());
         EXPECT_GE(waitedMs, 2900);
         EXPECT_LT(waitedMs, 4500);
+        notifier->SetEngine(nullptr);
+    }
+}
+
+// The machine's own time of day set back or forward while the worker waits
+// for its delivery (through the preloaded clock-step shim, as a time service
+// does it: the kernel's waits on the time of day move with it). A change,
+// 300 ms later the step, 200 ms later a second change: the engine hears the
+// second change about a second after it, and no wait of the notifier ran on
+// the time of day. Without the shim (a plain run) there is nothing to step.
+TEST(BufferedNotifierClockStep, TheMachinesClockSetWhileTheWorkerWaitsMovesNoDelivery)
+{
+    const std::unique_ptr<sdktesting::PreloadedClockStep> shim = sdktesting::PreloadedClockStep::Find();
+    if (!shim) {
+        GTEST_SKIP() << "needs the clock-step shim preloaded (the ctest case cashvigil_bridge_tests_clock_steps)";
+    }
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        auto notifier = std::make_unique<BufferedNotifier>();
+        notifier->SetEngine(&engine);
+        const unsigned long long waitsBefore = shim->TimeOfDayWaits();
+        notifier->UpdateChannel("desk-1");
+        std::this_thread::sleep_for(300ms);  // the worker now waits for the delivery's second
+        shim->Step(step.by);
+        std::this_thread::sleep_for(200ms);
+        notifier->UpdateChannel("desk-2");
+        const Clock::time_point second = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(2, 30s)) << "the delivery stalled";
+        const std::vector<ScriptedEngine::Call> calls = engine.Calls();
+        const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(calls[1].at - second).count();
+        std::printf("clock %s 20 s: the second change reached the engine %lld ms after it\n", step.name,
+                    static_cast<long long>(delayMs));
+        EXPECT_EQ("desk-2", calls[1].identifier);
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_EQ(waitsBefore, shim->TimeOfDayWaits()) << "a wait ran on the time of day";
         notifier->SetEngine(nullptr);
     }
 }
