@@ -213,6 +213,7 @@ TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto app = std::make_unique<PosApplicationImpl>();
+        PosApplicationImpl* const application = app.get();  // for the asking threads
         RecordingEngine* const engine = RecordingEngine::Latest();
         app->IsDbConnected();  // the first display record is delivered
         std::mutex calledLock;
@@ -234,7 +235,7 @@ TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
             for (int i = 0; i < 5; ++i) {
                 questions.push_back(std::async(std::launch::async, [&] {
                     const Clock::time_point start = Clock::now();
-                    const bool answer = app->IsDbConnected();
+                    const bool answer = application->IsDbConnected();
                     return std::make_pair(answer, Clock::now() - start);
                 }));
             }
@@ -401,59 +402,73 @@ TEST(HostileEngineThreads, ThreadsOfAnEngineWhoseShutdownThrowsStillFindTheirRec
 
 // Engine threads that read every record in a tight loop do not hold the host
 // up for good, and the last value of every record reaches the engine.
+// Texts up to 27 UTF-16 units live inside the UnicodeString; longer ones in
+// a buffer that copies share, counted by ICU (which ThreadSanitizer does not
+// see: sdk/tsan.supp), so both kinds are read across threads here.
 TEST(HostileEngineThreads, EngineReadingEveryRecordInATightLoop)
 {
-    auto app = std::make_unique<PosApplicationImpl>();
-    RecordingEngine* const engine = RecordingEngine::Latest();
-    Orvane::DelegatedApplicationConfigurer& configurer = engine->Configurer();
-    std::atomic<bool> stop{false};
-    std::atomic<long> reads{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r) {
-        readers.emplace_back([&] {
-            while (!stop) {
-                for (const icu::UnicodeString& id : configurer.ListChannels()) {
-                    try {
-                        configurer.GetChannelConfiguration(id);
-                    } catch (const Orvane::UnknownIdentifierException&) {
+    struct Case {
+        const char* name;
+        std::string prefix;  // of every kind and source
+    };
+    const Case cases[] = {
+        {"short texts", ""},
+        {"texts in shared buffers", "/var/spool/pos/receipts/of-this-desk/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = std::make_unique<PosApplicationImpl>();
+        RecordingEngine* const engine = RecordingEngine::Latest();
+        Orvane::DelegatedApplicationConfigurer& configurer = engine->Configurer();
+        std::atomic<bool> stop{false};
+        std::atomic<long> reads{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 2; ++r) {
+            readers.emplace_back([&] {
+                while (!stop) {
+                    for (const icu::UnicodeString& id : configurer.ListChannels()) {
+                        try {
+                            configurer.GetChannelConfiguration(id);
+                        } catch (const Orvane::UnknownIdentifierException&) {
+                        }
+                        ++reads;
                     }
-                    ++reads;
+                    configurer.GetUiConfiguration(u"theOnlyUi");
                 }
-                configurer.GetUiConfiguration(u"theOnlyUi");
-            }
-        });
-    }
+            });
+        }
 
-    std::vector<std::string> lastSource(50);
-    auto host = std::async(std::launch::async, [&] {
-        std::vector<PosChannel*> channels;
+        std::vector<std::string> lastSource(50);
+        auto host = std::async(std::launch::async, [&] {
+            std::vector<PosChannel*> channels;
+            for (int i = 0; i < 50; ++i) {
+                channels.push_back(app->GetChannel(c.prefix + "desk " + std::to_string(i)));
+            }
+            const Clock::time_point until = Clock::now() + 1s;
+            for (int n = 0; n < 4000 || Clock::now() < until; ++n) {
+                const std::size_t channel = static_cast<std::size_t>(n % 50);
+                channels[channel]->SetPosKind(c.prefix + "kind " + std::to_string(n));
+                channels[channel]->SetPosSource(c.prefix + "source " + std::to_string(n));
+                lastSource[channel] = c.prefix + "source " + std::to_string(n);
+            }
+            app->IsDbConnected();
+        });
+        if (host.wait_for(60s) != std::future_status::ready) {
+            std::fprintf(stderr, "the host stopped moving while the engine read records\n");
+            std::abort();  // the threads cannot be unwound
+        }
+        stop = true;
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        EXPECT_GT(reads.load(), 0);
         for (int i = 0; i < 50; ++i) {
-            channels.push_back(app->GetChannel("desk " + std::to_string(i)));
+            const Orvane::ChannelConfiguration record = engine->Channel(c.prefix + "desk " + std::to_string(i));
+            std::string source;
+            EXPECT_EQ(lastSource[static_cast<std::size_t>(i)], record.posSource.toUTF8String(source));
         }
-        const Clock::time_point until = Clock::now() + 1s;
-        for (int n = 0; n < 4000 || Clock::now() < until; ++n) {
-            const std::size_t c = static_cast<std::size_t>(n % 50);
-            channels[c]->SetPosKind("kind " + std::to_string(n));
-            channels[c]->SetPosSource("source " + std::to_string(n));
-            lastSource[c] = "source " + std::to_string(n);
-        }
-        app->IsDbConnected();
-    });
-    if (host.wait_for(60s) != std::future_status::ready) {
-        std::fprintf(stderr, "the host stopped moving while the engine read records\n");
-        std::abort();  // the threads cannot be unwound
+        app.reset();
     }
-    stop = true;
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
-    EXPECT_GT(reads.load(), 0);
-    for (int i = 0; i < 50; ++i) {
-        const Orvane::ChannelConfiguration record = engine->Channel("desk " + std::to_string(i));
-        std::string source;
-        EXPECT_EQ(lastSource[static_cast<std::size_t>(i)], record.posSource.toUTF8String(source));
-    }
-    app.reset();
 }
 
 }  // namespace
