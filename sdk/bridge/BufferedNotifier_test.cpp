@@ -359,6 +359,38 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheDeliveryInProgressAndStopsTheRest)
     EXPECT_EQ(callsAtDetach, engine.Calls().size());
 }
 
+// Detaching while the worker is inside the first call of a delivery of five
+// channels, with a question queued behind it: the detach ends with that one
+// call; the rest of the delivery and the question never reach the engine,
+// and the question answers false.
+TEST_F(BufferedNotifierTest, DetachEndsWithTheCallUnderWayAndAbandonsTheRest)
+{
+    Gate entered;
+    Gate release;
+    StopIn(engine, Kind::Channel, entered, release);
+    for (const char* desk : {"desk-1", "desk-2", "desk-3", "desk-4", "desk-5"}) {
+        notifier->UpdateChannel(desk);
+    }
+    auto flushed = std::async(std::launch::async, [&] { Flush(); });
+    ASSERT_TRUE(entered.WaitFor(10s));
+    engine.SetAnswer(true);
+    auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
+
+    std::thread owner([&] { notifier->SetEngine(nullptr); });
+    // SetEngine is waiting for the call under way; a question asked behind it
+    // is queued. Whichever of the two the worker meets next, it calls the
+    // engine no more.
+    std::this_thread::sleep_for(200ms);
+    release.Open();
+    owner.join();
+    flushed.get();
+    EXPECT_FALSE(question.get());
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
+    for (const ScriptedEngine::Call& call : engine.Calls()) {
+        EXPECT_NE(Kind::Question, call.kind);
+    }
+}
+
 TEST_F(BufferedNotifierTest, DetachWaitsForTheQuestionInProgress)
 {
     Gate entered;
