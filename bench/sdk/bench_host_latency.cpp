@@ -4,25 +4,30 @@
 //
 //   build/bin/bench_host_latency [--rounds N] [--realtime-host]
 //
-// 1,000 channels with 16 cameras each. N rounds (default 30, about 35 s)
-// alternate between quiet and busy, quiet first. A round is a 150 ms burst
-// of host calls (the channel setters, GetChannel, SetVisible now and then,
-// the log settings last) and a pause just over the notifier's one second, so
-// the round's delivery starts at the end of the pause and runs into the next
-// round.
+// 1,000 channels with 16 cameras each. N rounds (default 30) alternate
+// between quiet and busy, quiet first. A round is a burst of host calls, the
+// same calls in every round of every build (10,000 times GetChannel and four
+// channel setters, SetVisible every 1,000th time, the log settings last),
+// and a pause just over the notifier's one second, so the round's delivery
+// starts at the end of the pause and runs into the next round.
 //   quiet: no engine thread reads anything; deliveries are quick (the
 //          engine reads back the records it is told about, nothing more).
 //   busy:  an engine thread reads the display record and channel records
-//          at a fixed rate from the round's first moment to its last (the
-//          rate is printed, target and achieved, so runs of two builds can
-//          be checked to have carried the same load), driving the cameras of
-//          every eighth channel it reads; the first delivery that runs into
-//          a busy round and every tenth after it takes 100 ms.
+//          at a fixed rate for the whole burst, driving the cameras of every
+//          eighth channel it reads: the host starts its calls only once the
+//          reader has said it reads, and the reader stops only once the
+//          burst is over. The rate it achieved inside the bursts is printed
+//          beside the target, so runs of two builds can be checked to have
+//          carried the same load. The first delivery that runs into a busy
+//          round and every tenth after it takes 100 ms.
 // Printed per host call: p50, p99, p99.9 and max of both kinds of round, in
-// microseconds, and busy over quiet for each; the calls of 50 ms or more
-// (those waited for a slow delivery: no time slice of a busy scheduler comes
-// near it); and whether the targets hold: every setter's p99.9 at most twice
-// its quiet p99.9, and no host call above 10 ms.
+// microseconds, and busy over quiet for each where both kinds of round hold
+// at least 10,000 samples of the call (ten beyond the p99.9; with fewer, the
+// ratios are noise and print as "-": SetVisible and SetLogSettings); the
+// calls of 50 ms or more (those waited for a slow delivery: no time slice of
+// a busy scheduler comes near it); and whether the targets hold: the p99.9
+// of every setter with ratios at most twice its quiet p99.9, and no host
+// call above 10 ms.
 //
 // --realtime-host runs the host's thread (only that one) under the real-time
 // FIFO policy, as root, so that the machine's other processes do not preempt
@@ -58,7 +63,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kChannels = 1000;
 constexpr int kCamerasPerChannel = 16;
-constexpr auto kBurst = std::chrono::milliseconds(150);
+// Each round's burst: this many passes of GetChannel and four setters.
+constexpr std::size_t kPassesPerRound = 10000;
+constexpr std::size_t kVisibleEvery = 1000;
 constexpr auto kPause = std::chrono::milliseconds(1020);
 constexpr auto kSlowDelivery = std::chrono::milliseconds(100);
 constexpr int kSlowEvery = 10;
@@ -70,6 +77,8 @@ constexpr int kDisplayEvery = 2;
 constexpr auto kLongWait = std::chrono::milliseconds(50);
 constexpr auto kMaxTarget = std::chrono::milliseconds(10);
 constexpr double kTailRatioTarget = 2.0;
+// A p99.9 with fewer samples beyond it than this is not compared.
+constexpr std::size_t kMinSamplesForRatio = 10000;
 
 class QuietCamera final : public VidarraCamera {
 public:
@@ -132,23 +141,30 @@ public:
 
     // Deliveries from now on belong to a busy round (may be slow) or not.
     void SetSlowDeliveries(bool slow) { m_slowDeliveries = slow; }
-    // The reader reads (busy) or waits (quiet).
+    // The reader starts reading (busy) or stops (quiet); returns once the
+    // reader has said so: started, it reads from its next moment on;
+    // stopped, its reads and time of the burst are counted.
     void SetReading(bool reading)
     {
-        {
-            const std::lock_guard<std::mutex> guard(m_mutex);
-            m_reading = reading;
-        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reading = reading;
         m_changed.notify_all();
+        m_acknowledged.wait(lock, [this, reading] { return m_active == reading; });
     }
 
     int SlowPasses() const { return m_slowPasses.load(); }
+    // Reads and time inside the bursts, and the lowest rate of one burst.
     long DisplayReads() const { return m_displayReads.load(); }
     long ChannelReads() const { return m_channelReads.load(); }
     Clock::duration ReadingTime() const
     {
         const std::lock_guard<std::mutex> guard(m_mutex);
         return m_readingTime;
+    }
+    double LowestChannelRate() const
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        return m_lowestChannelRate;
     }
 
 private:
@@ -165,16 +181,26 @@ private:
                 if (m_stop) {
                     return;
                 }
+                m_active = true;
             }
-            // Reading from the first moment of the round, at the fixed rate;
+            m_acknowledged.notify_all();
+            // Reading from the burst's first moment, at the fixed rate;
             // ticks missed on a busy machine are skipped, not caught up.
             const Clock::time_point began = Clock::now();
+            const long channelReadsBefore = m_channelReads.load();
             Clock::time_point tick = began;
             for (long n = 0;; ++n) {
                 {
-                    const std::lock_guard<std::mutex> guard(m_mutex);
+                    std::unique_lock<std::mutex> lock(m_mutex);
                     if (m_stop || !m_reading) {
-                        m_readingTime += Clock::now() - began;
+                        const Clock::duration burst = Clock::now() - began;
+                        m_readingTime += burst;
+                        const double rate = static_cast<double>(m_channelReads.load() - channelReadsBefore) /
+                                            std::chrono::duration<double>(burst).count();
+                        m_lowestChannelRate = m_lowestChannelRate < 0.0 ? rate : std::min(m_lowestChannelRate, rate);
+                        m_active = false;
+                        lock.unlock();
+                        m_acknowledged.notify_all();
                         break;
                     }
                 }
@@ -211,10 +237,13 @@ private:
 
     Orvane::DelegatedApplicationConfigurer& m_configurer;
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_changed;       // to the reader
+    std::condition_variable m_acknowledged;  // from the reader
     bool m_stop = false;
-    bool m_reading = false;
+    bool m_reading = false;  // asked for
+    bool m_active = false;   // the reader reads
     Clock::duration m_readingTime{};
+    double m_lowestChannelRate = -1.0;
     std::atomic<bool> m_slowDeliveries{false};
     std::atomic<int> m_busyPasses{0};
     std::atomic<int> m_slowPasses{0};
@@ -352,10 +381,10 @@ int main(int argc, char** argv)
                                &setPosKindSame, &setVisible, &setLogSettings};
 
     const double tickSeconds = std::chrono::duration<double>(kTick).count();
-    std::printf("%d channels x %d cameras; %d rounds (quiet and busy by turns) of a %lld ms burst and a %lld ms "
-                "pause; busy: the engine reads %.0f display and %.0f channel records a second, and one delivery "
-                "in %d takes %lld ms%s\n",
-                kChannels, kCamerasPerChannel, rounds, static_cast<long long>(kBurst.count()),
+    std::printf("%d channels x %d cameras; %d rounds (quiet and busy by turns) of a burst of %zu passes of "
+                "GetChannel and four setters and a %lld ms pause; busy: the engine reads %.0f display and %.0f "
+                "channel records a second during the burst, and one delivery in %d takes %lld ms%s\n",
+                kChannels, kCamerasPerChannel, rounds, kPassesPerRound,
                 static_cast<long long>(kPause.count()), 1.0 / (tickSeconds * kDisplayEvery),
                 kChannelReadsPerTick / tickSeconds, kSlowEvery, static_cast<long long>(kSlowDelivery.count()),
                 realtimeHost ? "; host thread real-time" : "");
@@ -363,12 +392,15 @@ int main(int argc, char** argv)
 
     std::size_t iteration = 0;
     bool visible = true;
+    Clock::duration burstTime{};
     for (int round = 0; round < rounds; ++round) {
         const bool busy = round % 2 == 1;
-        g_engine->SetReading(busy);
+        if (busy) {
+            g_engine->SetReading(true);
+        }
         auto sample = [busy](HostCall& call) -> Samples& { return busy ? call.busy : call.quiet; };
-        const Clock::time_point end = Clock::now() + kBurst;
-        while (Clock::now() < end) {
+        const Clock::time_point burstStart = Clock::now();
+        for (std::size_t pass = 0; pass < kPassesPerRound; ++pass) {
             const std::size_t c = iteration % kChannels;
             const std::size_t flip = (iteration / kChannels) % 2;
             PosChannel* channel = nullptr;
@@ -377,7 +409,7 @@ int main(int argc, char** argv)
             sample(setPosSource).Time([&] { channel->SetPosSource(sources[c][flip]); });
             sample(setPosKind).Time([&] { channel->SetPosKind(kinds[flip]); });
             sample(setPosKindSame).Time([&] { channel->SetPosKind(kinds[flip]); });
-            if (iteration % 1000 == 0) {
+            if (iteration % kVisibleEvery == 0) {
                 visible = !visible;
                 sample(setVisible).Time([&] { app->SetVisible(visible); });
             }
@@ -386,43 +418,60 @@ int main(int argc, char** argv)
         // Last in the burst, so that every delivery starts with the log.
         log.dbPort = static_cast<std::int16_t>(round);
         sample(setLogSettings).Time([&] { app->SetLogSettings(log); });
+        burstTime += Clock::now() - burstStart;
+        if (busy) {
+            g_engine->SetReading(false);
+        }
         // This round's delivery runs into the next round: slow only if that
         // one is busy.
         g_engine->SetSlowDeliveries(round % 2 == 0);
         std::this_thread::sleep_for(kPause);
     }
-    g_engine->SetReading(false);
     app->IsDbConnected();  // the last delivery has ended
 
     const double readingSeconds = std::chrono::duration<double>(g_engine->ReadingTime()).count();
-    std::printf("busy rounds: %.1f s of engine reading, %.0f display and %.0f channel records a second "
-                "(target %.0f and %.0f); slow deliveries: %d\n",
-                readingSeconds, static_cast<double>(g_engine->DisplayReads()) / readingSeconds,
+    std::printf("bursts: %.0f ms on average; engine reading inside the busy bursts: %.2f s, %.0f display and %.0f "
+                "channel records a second (target %.0f and %.0f; lowest burst %.0f channel records a second); "
+                "slow deliveries: %d\n",
+                std::chrono::duration<double, std::milli>(burstTime).count() / rounds, readingSeconds,
+                static_cast<double>(g_engine->DisplayReads()) / readingSeconds,
                 static_cast<double>(g_engine->ChannelReads()) / readingSeconds, 1.0 / (tickSeconds * kDisplayEvery),
-                kChannelReadsPerTick / tickSeconds, g_engine->SlowPasses());
+                kChannelReadsPerTick / tickSeconds, g_engine->LowestChannelRate(), g_engine->SlowPasses());
     std::printf("%-22s %8s | %8s %8s %8s %9s | %8s %8s %8s %9s | %6s %6s %6s %6s | %6s\n", "host call (us)", "calls",
                 "quiet50", "p99", "p99.9", "max", "busy50", "p99", "p99.9", "max", "x p50", "x p99", "x p99.9",
                 "x max", ">=50ms");
     bool tailsHeld = true;
     double longest = 0.0;
+    std::string withoutRatios;
     for (HostCall* const call : calls) {
         call->quiet.Sort();
         call->busy.Sort();
         const Samples& q = call->quiet;
         const Samples& b = call->busy;
-        std::printf("%-22s %8zu | %8.2f %8.2f %8.2f %9.2f | %8.2f %8.2f %8.2f %9.2f | %6.2f %6.2f %6.2f %6.2f | %6zu\n",
-                    call->name, q.Count() + b.Count(), q.At(0.50), q.At(0.99), q.At(0.999), q.At(1.0), b.At(0.50),
-                    b.At(0.99), b.At(0.999), b.At(1.0), Ratio(b.At(0.50), q.At(0.50)), Ratio(b.At(0.99), q.At(0.99)),
-                    Ratio(b.At(0.999), q.At(0.999)), Ratio(b.At(1.0), q.At(1.0)),
-                    q.AtLeast(kLongWait) + b.AtLeast(kLongWait));
-        if (call->setter && call != &setVisible && call != &setLogSettings &&
-            Ratio(b.At(0.999), q.At(0.999)) > kTailRatioTarget) {
+        const bool compared = q.Count() >= kMinSamplesForRatio && b.Count() >= kMinSamplesForRatio;
+        char ratios[64];
+        if (compared) {
+            std::snprintf(ratios, sizeof ratios, "%6.2f %6.2f %6.2f %6.2f", Ratio(b.At(0.50), q.At(0.50)),
+                          Ratio(b.At(0.99), q.At(0.99)), Ratio(b.At(0.999), q.At(0.999)),
+                          Ratio(b.At(1.0), q.At(1.0)));
+        } else {
+            std::snprintf(ratios, sizeof ratios, "%6s %6s %6s %6s", "-", "-", "-", "-");
+            withoutRatios += (withoutRatios.empty() ? "" : ", ") + std::string(call->name);
+        }
+        std::printf("%-22s %8zu | %8.2f %8.2f %8.2f %9.2f | %8.2f %8.2f %8.2f %9.2f | %s | %6zu\n", call->name,
+                    q.Count() + b.Count(), q.At(0.50), q.At(0.99), q.At(0.999), q.At(1.0), b.At(0.50), b.At(0.99),
+                    b.At(0.999), b.At(1.0), ratios, q.AtLeast(kLongWait) + b.AtLeast(kLongWait));
+        if (call->setter && compared && Ratio(b.At(0.999), q.At(0.999)) > kTailRatioTarget) {
             tailsHeld = false;
         }
         longest = std::max({longest, q.At(1.0), b.At(1.0)});
     }
+    if (!withoutRatios.empty()) {
+        std::printf("no ratios (fewer than %zu samples in a kind of round, too few for a p99.9): %s\n",
+                    kMinSamplesForRatio, withoutRatios.c_str());
+    }
     const double maxTargetUs = std::chrono::duration<double, std::micro>(kMaxTarget).count();
-    std::printf("targets: channel setters' p99.9 at most %.0fx the quiet one: %s; no call above %.0f ms: %s "
+    std::printf("targets: setters' p99.9 at most %.0fx the quiet one (where compared): %s; no call above %.0f ms: %s "
                 "(longest %.2f ms)\n",
                 kTailRatioTarget, tailsHeld ? "held" : "MISSED", maxTargetUs / 1000.0,
                 longest <= maxTargetUs ? "held" : "MISSED", longest / 1000.0);

@@ -1,15 +1,19 @@
 #include "CameraManipulatorImpl.h"
 
 #include "RecordingCamera.h"
+#include "ThrowingCamera.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -105,6 +109,95 @@ TEST_F(CameraManipulatorTest, CodesAndResetsReachEveryCameraInSubscriptionOrder)
     EXPECT_THAT(journal.Take(), ElementsAre("B:code:1", "B:code:2", "A:code:2"));
     manipulator.Reset();
     EXPECT_THAT(journal.Take(), ElementsAre("B:reset", "A:reset"));
+}
+
+// What a host camera throws costs that one call: the cameras after it are
+// called, the engine's call returns normally, and the next call reaches the
+// throwing camera again.
+TEST_F(CameraManipulatorTest, AThrowingCameraCostsOnlyItsOwnCall)
+{
+    struct Case {
+        const char* name;
+        ThrowingCamera::Call throwsFrom;
+        std::function<void(CameraManipulatorImpl&)> send;
+        const char* entry;  // what each camera records
+    };
+    const Case cases[] = {
+        {"SendCode", ThrowingCamera::Call::OnPosCode, [](CameraManipulatorImpl& m) { m.SendCode(4); }, "code:4"},
+        {"SendText", ThrowingCamera::Call::OnPosText, [](CameraManipulatorImpl& m) { m.SendText(1, u"t"); },
+         "text:1000:t"},
+        {"Reset", ThrowingCamera::Call::OnPosReset, [](CameraManipulatorImpl& m) { m.Reset(); }, "reset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrowingCamera throwing(journal, "T", c.throwsFrom);
+        CameraManipulatorImpl outputs;
+        outputs.AddCamera(&throwing);
+        outputs.AddCamera(&second);
+        EXPECT_NO_THROW(c.send(outputs));
+        EXPECT_NO_THROW(c.send(outputs));
+        const std::string entry = c.entry;
+        EXPECT_THAT(journal.Take(), ElementsAre("T:" + entry, "B:" + entry, "T:" + entry, "B:" + entry));
+    }
+}
+
+// A camera that subscribes or unsubscribes cameras from inside its own call
+// (to this output or another) is refused with std::logic_error instead of
+// waiting for a lock its own thread holds; the lists stay as they were.
+TEST_F(CameraManipulatorTest, SubscriptionsFromInsideACameraCallAreRefused)
+{
+    class SubscribingCamera final : public VidarraCamera {
+    public:
+        SubscribingCamera(CameraManipulatorImpl& own, CameraManipulatorImpl& other, VidarraCamera& stranger)
+            : m_own(own), m_other(other), m_stranger(stranger)
+        {
+        }
+        bool HostOperation0() override { return true; }
+        bool OnPosText(std::int64_t, const std::string&) override { return true; }
+        bool OnPosReset() override { return true; }
+        bool HostOperation3() override { return true; }
+        bool OnPosCode(std::int32_t) override
+        {
+            const std::function<void()> attempts[] = {
+                [this] { m_own.RemoveCamera(this); },
+                [this] { m_own.AddCamera(&m_stranger); },
+                [this] { m_other.AddCamera(this); },
+                [this] { m_other.RemoveCamera(&m_stranger); },
+            };
+            for (const std::function<void()>& attempt : attempts) {
+                try {
+                    attempt();
+                    outcomes.push_back("done");
+                } catch (const std::logic_error& error) {
+                    outcomes.push_back(error.what());
+                }
+            }
+            return true;
+        }
+        bool OnMonitorTrigger() override { return true; }
+        bool OnMonitorTime(std::int64_t) override { return true; }
+        std::vector<std::string> outcomes;
+
+    private:
+        CameraManipulatorImpl& m_own;
+        CameraManipulatorImpl& m_other;
+        VidarraCamera& m_stranger;
+    };
+    CameraManipulatorImpl other;
+    other.AddCamera(&second);
+    SubscribingCamera subscribing(manipulator, other, second);
+    manipulator.AddCamera(&subscribing);
+    manipulator.AddCamera(&first);
+
+    manipulator.SendCode(9);  // without the refusal this call never returns
+    const std::string refused = "Cameras cannot be subscribed or unsubscribed from inside a camera call.";
+    EXPECT_THAT(subscribing.outcomes, ElementsAre(refused, refused, refused, refused));
+    // Nothing changed, and outside a camera call the same calls work.
+    manipulator.SendCode(1);
+    other.SendCode(2);
+    EXPECT_THAT(journal.Take(), ElementsAre("A:code:9", "A:code:1", "B:code:2"));
+    EXPECT_NO_THROW(manipulator.RemoveCamera(&subscribing));
+    EXPECT_NO_THROW(other.AddCamera(&first));
 }
 
 TEST_F(CameraManipulatorTest, WithoutCamerasEveryCallDoesNothing)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -193,6 +194,78 @@ TEST(HostileEngineStuck, HostCallsDoNotWaitForAStuckWorker)
     }
 }
 
+// Deleting the application while the engine takes long over a call and more
+// calls wait behind it (four questions in the queue, or the rest of a
+// delivery of five channels): the deletion waits for the one engine call
+// under way, no longer, and the engine is called no more once the deletion
+// began. Questions still waiting answer false.
+TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
+{
+    struct Case {
+        const char* name;
+        Operation slow;
+        std::chrono::milliseconds callTime;  // each call of the slow kind
+    };
+    const Case cases[] = {
+        {"four questions waiting", Operation::IsDbConnected, 2000ms},
+        {"a delivery of five channels", Operation::UpdateChannel, 800ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = std::make_unique<PosApplicationImpl>();
+        PosApplicationImpl* const application = app.get();  // for the asking threads
+        RecordingEngine* const engine = RecordingEngine::Latest();
+        app->IsDbConnected();  // the first display record is delivered
+        std::mutex calledLock;
+        std::vector<Clock::time_point> called;  // when the engine began a slow call
+        Gate entered;
+        engine->SetFault([&](Operation operation) {
+            if (operation == c.slow) {
+                {
+                    const std::lock_guard<std::mutex> guard(calledLock);
+                    called.push_back(Clock::now());
+                }
+                entered.Open();
+                std::this_thread::sleep_for(c.callTime);  // the engine's own slowness
+            }
+        });
+        std::vector<std::future<std::pair<bool, Clock::duration>>> questions;
+        if (c.slow == Operation::IsDbConnected) {
+            // Questions from host threads, as several users of a host might ask.
+            for (int i = 0; i < 5; ++i) {
+                questions.push_back(std::async(std::launch::async, [&] {
+                    const Clock::time_point start = Clock::now();
+                    const bool answer = application->IsDbConnected();
+                    return std::make_pair(answer, Clock::now() - start);
+                }));
+            }
+        } else {
+            for (int i = 0; i < 5; ++i) {
+                app->GetChannel("desk " + std::to_string(i))->SetPosSource("source");
+            }
+        }
+        ASSERT_TRUE(entered.WaitFor(10s));
+        std::this_thread::sleep_for(200ms);  // the other questions join the queue
+
+        const Clock::time_point deletion = Clock::now();
+        app.reset();
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - deletion).count();
+        std::printf("%s: deleting the application took %lld ms (one engine call: %lld ms)\n", c.name,
+                    static_cast<long long>(tookMs), static_cast<long long>(c.callTime.count()));
+        // The rest of one call (200 ms of it are gone), with a loaded machine's slack.
+        EXPECT_LT(tookMs, c.callTime.count() + 1000);
+        int yes = 0;
+        for (auto& question : questions) {
+            const auto [answer, waited] = question.get();
+            yes += answer ? 1 : 0;
+            EXPECT_LT(waited, 4500ms);
+        }
+        EXPECT_LE(yes, 1);  // only the question under way may have been answered
+        const std::lock_guard<std::mutex> guard(calledLock);
+        EXPECT_EQ(1u, called.size()) << "the engine was called after the deletion began";
+    }
+}
+
 // The engine's own threads read every record, report to the listeners and
 // drive every output they find, without pause, while the host works and
 // until the engine's shut-down has joined them; inside its shut-down the
@@ -329,59 +402,73 @@ TEST(HostileEngineThreads, ThreadsOfAnEngineWhoseShutdownThrowsStillFindTheirRec
 
 // Engine threads that read every record in a tight loop do not hold the host
 // up for good, and the last value of every record reaches the engine.
+// Texts up to 27 UTF-16 units live inside the UnicodeString; longer ones in
+// a buffer that copies share, counted by ICU (which ThreadSanitizer does not
+// see: sdk/tsan.supp), so both kinds are read across threads here.
 TEST(HostileEngineThreads, EngineReadingEveryRecordInATightLoop)
 {
-    auto app = std::make_unique<PosApplicationImpl>();
-    RecordingEngine* const engine = RecordingEngine::Latest();
-    Orvane::DelegatedApplicationConfigurer& configurer = engine->Configurer();
-    std::atomic<bool> stop{false};
-    std::atomic<long> reads{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r) {
-        readers.emplace_back([&] {
-            while (!stop) {
-                for (const icu::UnicodeString& id : configurer.ListChannels()) {
-                    try {
-                        configurer.GetChannelConfiguration(id);
-                    } catch (const Orvane::UnknownIdentifierException&) {
+    struct Case {
+        const char* name;
+        std::string prefix;  // of every kind and source
+    };
+    const Case cases[] = {
+        {"short texts", ""},
+        {"texts in shared buffers", "/var/spool/pos/receipts/of-this-desk/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = std::make_unique<PosApplicationImpl>();
+        RecordingEngine* const engine = RecordingEngine::Latest();
+        Orvane::DelegatedApplicationConfigurer& configurer = engine->Configurer();
+        std::atomic<bool> stop{false};
+        std::atomic<long> reads{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 2; ++r) {
+            readers.emplace_back([&] {
+                while (!stop) {
+                    for (const icu::UnicodeString& id : configurer.ListChannels()) {
+                        try {
+                            configurer.GetChannelConfiguration(id);
+                        } catch (const Orvane::UnknownIdentifierException&) {
+                        }
+                        ++reads;
                     }
-                    ++reads;
+                    configurer.GetUiConfiguration(u"theOnlyUi");
                 }
-                configurer.GetUiConfiguration(u"theOnlyUi");
-            }
-        });
-    }
+            });
+        }
 
-    std::vector<std::string> lastSource(50);
-    auto host = std::async(std::launch::async, [&] {
-        std::vector<PosChannel*> channels;
+        std::vector<std::string> lastSource(50);
+        auto host = std::async(std::launch::async, [&] {
+            std::vector<PosChannel*> channels;
+            for (int i = 0; i < 50; ++i) {
+                channels.push_back(app->GetChannel(c.prefix + "desk " + std::to_string(i)));
+            }
+            const Clock::time_point until = Clock::now() + 1s;
+            for (int n = 0; n < 4000 || Clock::now() < until; ++n) {
+                const std::size_t channel = static_cast<std::size_t>(n % 50);
+                channels[channel]->SetPosKind(c.prefix + "kind " + std::to_string(n));
+                channels[channel]->SetPosSource(c.prefix + "source " + std::to_string(n));
+                lastSource[channel] = c.prefix + "source " + std::to_string(n);
+            }
+            app->IsDbConnected();
+        });
+        if (host.wait_for(60s) != std::future_status::ready) {
+            std::fprintf(stderr, "the host stopped moving while the engine read records\n");
+            std::abort();  // the threads cannot be unwound
+        }
+        stop = true;
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        EXPECT_GT(reads.load(), 0);
         for (int i = 0; i < 50; ++i) {
-            channels.push_back(app->GetChannel("desk " + std::to_string(i)));
+            const Orvane::ChannelConfiguration record = engine->Channel(c.prefix + "desk " + std::to_string(i));
+            std::string source;
+            EXPECT_EQ(lastSource[static_cast<std::size_t>(i)], record.posSource.toUTF8String(source));
         }
-        const Clock::time_point until = Clock::now() + 1s;
-        for (int n = 0; n < 4000 || Clock::now() < until; ++n) {
-            const std::size_t c = static_cast<std::size_t>(n % 50);
-            channels[c]->SetPosKind("kind " + std::to_string(n));
-            channels[c]->SetPosSource("source " + std::to_string(n));
-            lastSource[c] = "source " + std::to_string(n);
-        }
-        app->IsDbConnected();
-    });
-    if (host.wait_for(60s) != std::future_status::ready) {
-        std::fprintf(stderr, "the host stopped moving while the engine read records\n");
-        std::abort();  // the threads cannot be unwound
+        app.reset();
     }
-    stop = true;
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
-    EXPECT_GT(reads.load(), 0);
-    for (int i = 0; i < 50; ++i) {
-        const Orvane::ChannelConfiguration record = engine->Channel("desk " + std::to_string(i));
-        std::string source;
-        EXPECT_EQ(lastSource[static_cast<std::size_t>(i)], record.posSource.toUTF8String(source));
-    }
-    app.reset();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "MonitorManipulatorImpl.h"
 
 #include "RecordingCamera.h"
+#include "ThrowingCamera.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -39,6 +41,32 @@ TEST_F(MonitorManipulatorTest, TriggersAndTimesReachEveryCameraInSubscriptionOrd
     manipulator.AddCamera(&first);
     manipulator.Trigger();
     EXPECT_THAT(journal.Take(), ElementsAre("B:trigger", "A:trigger"));
+}
+
+TEST_F(MonitorManipulatorTest, AThrowingCameraCostsOnlyItsOwnCall)
+{
+    struct Case {
+        const char* name;
+        ThrowingCamera::Call throwsFrom;
+        std::function<void(MonitorManipulatorImpl&)> send;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"Trigger", ThrowingCamera::Call::OnMonitorTrigger, [](MonitorManipulatorImpl& m) { m.Trigger(); }, "trigger"},
+        {"SendTime", ThrowingCamera::Call::OnMonitorTime, [](MonitorManipulatorImpl& m) { m.SendTime(2); },
+         "time:2000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThrowingCamera throwing(journal, "T", c.throwsFrom);
+        MonitorManipulatorImpl outputs;
+        outputs.AddCamera(&throwing);
+        outputs.AddCamera(&second);
+        EXPECT_NO_THROW(c.send(outputs));
+        EXPECT_NO_THROW(c.send(outputs));
+        const std::string entry = c.entry;
+        EXPECT_THAT(journal.Take(), ElementsAre("T:" + entry, "B:" + entry, "T:" + entry, "B:" + entry));
+    }
 }
 
 TEST_F(MonitorManipulatorTest, OutOfServiceItAcceptsCallsAndReachesNoCamera)

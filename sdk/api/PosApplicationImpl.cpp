@@ -90,9 +90,10 @@ PosApplicationImpl::~PosApplicationImpl()
     }
     liveChannels.clear();
 
-    // 2. The engine. The notifier lets go of it first (waiting for a delivery
-    // in progress), so no delivery or question due after this point reaches
-    // an engine that is shut down. Until ShutdownApplication returns the
+    // 2. The engine. The notifier lets go of it first (waiting for the one
+    // engine call under way; the rest of a delivery and the requests queued
+    // behind it are abandoned), so no delivery or question due after this
+    // point reaches an engine that is shut down. Until ShutdownApplication returns the
     // engine may still call every manipulator, and all are alive.
     notifier->SetEngine(nullptr);
     bool engineEnded = true;

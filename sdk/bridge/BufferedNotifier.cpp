@@ -52,9 +52,16 @@ BufferedNotifier::~BufferedNotifier()
 
 void BufferedNotifier::SetEngine(Orvane::Application* const engine)
 {
+    if (engine == nullptr) {
+        // Said before the wait: the worker checks it before every engine
+        // call, so the wait is for the one call under way, not for each
+        // request the worker would take (and the lock with it) meanwhile.
+        m_engineLeaving.store(true);
+    }
     {
         ACE_Guard<ACE_Thread_Mutex> guard(m_engineLock);
         m_engine = engine;
+        m_engineLeaving.store(false);  // no engine now, or a new one
     }
     // Announcements made while there was no engine still get delivered.
     if (engine != nullptr) {
@@ -120,7 +127,8 @@ void BufferedNotifier::DeliverPending()
 bool BufferedNotifier::AskDbConnected(const icu::UnicodeString& logIdentifier)
 {
     ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
-    return m_engine != nullptr && m_engine->IsDbConnected(logIdentifier);
+    // A question abandoned by a leaving engine answers false at once.
+    return EngineStays() && m_engine->IsDbConnected(logIdentifier);
 }
 
 void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
@@ -147,7 +155,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
         const ACE_Time_Value due = m_lastAnnouncement + kDeliveryDelay;
         if (onlyIfDue && m_clock.MonotonicNow() < due) {
             notBefore = due;  // announced again since the timer was armed
-        } else if (m_engine == nullptr) {
+        } else if (!EngineStays()) {
             m_deliveryScheduled = false;  // kept; SetEngine schedules them
             return;
         } else {
@@ -164,19 +172,35 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
         return;
     }
     try {
+        // Checked before every call: an engine that is leaving hears nothing
+        // more, and the rest of the pass is dropped with it.
         for (const icu::UnicodeString& identifier : logs) {
+            if (!EngineStays()) {
+                return;
+            }
             m_engine->UpdateLog(identifier);
         }
         for (const icu::UnicodeString& identifier : channels) {
+            if (!EngineStays()) {
+                return;
+            }
             m_engine->UpdateChannel(identifier);
         }
         for (const icu::UnicodeString& identifier : uis) {
+            if (!EngineStays()) {
+                return;
+            }
             m_engine->UpdateUi(identifier);
         }
     } catch (...) {
         // NotConnectedException and the like: the rest of this pass is lost.
         // Anything else is treated alike so the worker keeps running.
     }
+}
+
+bool BufferedNotifier::EngineStays() const
+{
+    return m_engine != nullptr && !m_engineLeaving.load();
 }
 
 int BufferedNotifier::svc()

@@ -23,6 +23,7 @@
 #endif
 #include <unicode/unistr.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,8 +46,9 @@ class MR_ScheduleUpdate;
 // scheduled), so the queue's bound never holds an announcement either.
 //
 // Locks: m_engineLock (held by the worker around every engine call; taken by
-// SetEngine) is always taken before m_lock (the pending sets, held only
-// briefly). Announcements take m_lock only.
+// SetEngine, after it has said that the engine leaves) is always taken before
+// m_lock (the pending sets, held only briefly). Announcements take m_lock
+// only.
 class BufferedNotifier : public Orvane::Application, public ACE_Task_Base {
 public:
     // At most this many requests wait in the queue; a question that finds it
@@ -73,10 +75,13 @@ public:
     BufferedNotifier& operator=(const BufferedNotifier&) = delete;
 
     // Gives the engine application that receives deliveries and questions.
-    // Waits until a delivery or question in progress on the worker has ended,
-    // so after SetEngine(nullptr) returns the worker never calls the old
-    // engine again. Without an engine, deliveries leave the announcements
-    // pending and questions answer false. Not for the worker thread.
+    // SetEngine(nullptr) first says that the engine is leaving, then waits
+    // for the one engine call under way on the worker (not for the rest of
+    // its delivery, nor for the requests queued behind it: those call the
+    // engine no more, and questions among them answer false at once); after
+    // it returns the worker never calls the old engine again. Without an
+    // engine, deliveries leave the announcements pending and questions
+    // answer false. Not for the worker thread.
     void SetEngine(Orvane::Application* engine);
 
     // Host threads: note the identifier for delivery. Never wait for the
@@ -120,6 +125,8 @@ private:
     // Queues the worker's wake-up unless one is queued or a delivery is
     // armed. m_lock held.
     void ScheduleDelivery();
+    // There is an engine and it is not leaving. m_engineLock held.
+    bool EngineStays() const;
 
     const MachineClock& m_clock;
     Orvane::Application* m_engine = nullptr;  // not owned; guarded by m_engineLock
@@ -137,6 +144,9 @@ private:
     ACE_Time_Value m_lastAnnouncement;        // monotonic, as the timer queue counts it
     bool m_deliveryScheduled = false;         // a wake-up queued, or the timer armed, for what is pending
     ACE_Thread_Mutex m_engineLock;
+    // Set by SetEngine(nullptr) before it waits for m_engineLock; read by the
+    // worker before every engine call.
+    std::atomic<bool> m_engineLeaving{false};
 };
 
 #endif  // CASHVIGIL_BUFFERED_NOTIFIER_H

@@ -2,6 +2,7 @@
 
 #include "Gate.h"
 #include "MachineClock.h"
+#include "PreloadedClockStep.h"
 #include "ScriptedEngine.h"
 
 #include <ace/Free_List.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <memory>
@@ -357,6 +359,38 @@ TEST_F(BufferedNotifierTest, DetachWaitsForTheDeliveryInProgressAndStopsTheRest)
     EXPECT_EQ(callsAtDetach, engine.Calls().size());
 }
 
+// Detaching while the worker is inside the first call of a delivery of five
+// channels, with a question queued behind it: the detach ends with that one
+// call; the rest of the delivery and the question never reach the engine,
+// and the question answers false.
+TEST_F(BufferedNotifierTest, DetachEndsWithTheCallUnderWayAndAbandonsTheRest)
+{
+    Gate entered;
+    Gate release;
+    StopIn(engine, Kind::Channel, entered, release);
+    for (const char* desk : {"desk-1", "desk-2", "desk-3", "desk-4", "desk-5"}) {
+        notifier->UpdateChannel(desk);
+    }
+    auto flushed = std::async(std::launch::async, [&] { Flush(); });
+    ASSERT_TRUE(entered.WaitFor(10s));
+    engine.SetAnswer(true);
+    auto question = std::async(std::launch::async, [&] { return notifier->IsDbConnected(kLog); });
+
+    std::thread owner([&] { notifier->SetEngine(nullptr); });
+    // SetEngine is waiting for the call under way; a question asked behind it
+    // is queued. Whichever of the two the worker meets next, it calls the
+    // engine no more.
+    std::this_thread::sleep_for(200ms);
+    release.Open();
+    owner.join();
+    flushed.get();
+    EXPECT_FALSE(question.get());
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
+    for (const ScriptedEngine::Call& call : engine.Calls()) {
+        EXPECT_NE(Kind::Question, call.kind);
+    }
+}
+
 TEST_F(BufferedNotifierTest, DetachWaitsForTheQuestionInProgress)
 {
     Gate entered;
@@ -442,6 +476,43 @@ TEST(BufferedNotifierClockStep, QuestionWaitsThreeSecondsWhateverTheClockDoes)
         EXPECT_FALSE(question.get());
         EXPECT_GE(waitedMs, 2900);
         EXPECT_LT(waitedMs, 4500);
+        notifier->SetEngine(nullptr);
+    }
+}
+
+// The machine's own time of day set back or forward while the worker waits
+// for its delivery (through the preloaded clock-step shim, as a time service
+// does it: the kernel's waits on the time of day move with it). A change,
+// 300 ms later the step, 200 ms later a second change: the engine hears the
+// second change about a second after it, and no wait of the notifier ran on
+// the time of day. Without the shim (a plain run) there is nothing to step.
+TEST(BufferedNotifierClockStep, TheMachinesClockSetWhileTheWorkerWaitsMovesNoDelivery)
+{
+    const std::unique_ptr<sdktesting::PreloadedClockStep> shim = sdktesting::PreloadedClockStep::Find();
+    if (!shim) {
+        GTEST_SKIP() << "needs the clock-step shim preloaded (the ctest case cashvigil_bridge_tests_clock_steps)";
+    }
+    for (const ClockStep& step : kClockSteps) {
+        SCOPED_TRACE(step.name);
+        ScriptedEngine engine;
+        auto notifier = std::make_unique<BufferedNotifier>();
+        notifier->SetEngine(&engine);
+        const unsigned long long waitsBefore = shim->TimeOfDayWaits();
+        notifier->UpdateChannel("desk-1");
+        std::this_thread::sleep_for(300ms);  // the worker now waits for the delivery's second
+        shim->Step(step.by);
+        std::this_thread::sleep_for(200ms);
+        notifier->UpdateChannel("desk-2");
+        const Clock::time_point second = Clock::now();
+        ASSERT_TRUE(engine.WaitForCalls(2, 30s)) << "the delivery stalled";
+        const std::vector<ScriptedEngine::Call> calls = engine.Calls();
+        const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(calls[1].at - second).count();
+        std::printf("clock %s 20 s: the second change reached the engine %lld ms after it\n", step.name,
+                    static_cast<long long>(delayMs));
+        EXPECT_EQ("desk-2", calls[1].identifier);
+        EXPECT_GE(delayMs, 900);
+        EXPECT_LE(delayMs, 2500);
+        EXPECT_EQ(waitsBefore, shim->TimeOfDayWaits()) << "a wait ran on the time of day";
         notifier->SetEngine(nullptr);
     }
 }

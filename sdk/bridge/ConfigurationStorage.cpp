@@ -210,7 +210,12 @@ void ConfigurationStorage::Report(const std::int32_t value)
     for (PosApplicationListener* const listener : snapshot) {
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end()) {
             const std::string text;
-            listener->Notify(text, value);
+            try {
+                listener->Notify(text, value);
+            } catch (...) {
+                // The host's exception stops here: it costs that one call, the
+                // other listeners are called, and the engine never sees it.
+            }
         }
     }
 }

@@ -12,6 +12,16 @@
 // notifier's waits run on it. Tests derive a clock whose time of day they
 // step; the monotonic reading is always the machine's, since the waits in
 // ACE's conditions use that clock itself.
+// Every timed wait of the notifier is on a condition variable made with the
+// monotonic clock (ACE_Condition_Attributes_T<ACE_Monotonic_Time_Policy>, in
+// its request queue and its answer cell). ACE makes one only where its
+// configuration says the system can; elsewhere the condition would wait on
+// the time of day, and each setting of the clock would move the deadline of
+// a wait under way by as much. Such a system gets no build.
+#if !defined(ACE_HAS_MONOTONIC_CONDITIONS)
+#  error "ACE makes no monotonic condition variables here: the notifier's waits would move with the clock"
+#endif
+
 class MachineClock {
 public:
     using Monotonic = ACE_Time_Value_T<ACE_Monotonic_Time_Policy>;
