@@ -308,7 +308,9 @@ TEST_F(CFaceTest, BadInputIsRefusedWithItsStatusAndChangesNothing)
         {"application as channel", [&](auto, auto) { return cashvigil_channel_set_enabled(appAsChannel, 1); },
          CASHVIGIL_BAD_HANDLE},
         {"never given out",
-         [](auto, auto) { return cashvigil_channel_set_enabled(reinterpret_cast<cashvigil_channel*>(~uintptr_t{0}), 1); },
+         [](auto, auto) {
+             return cashvigil_channel_set_enabled(reinterpret_cast<cashvigil_channel*>(~uintptr_t{0}), 1);
+         },
          CASHVIGIL_BAD_HANDLE},
         {"state into null", [](auto a, auto) { return cashvigil_application_state(a, nullptr); },
          CASHVIGIL_INVALID_ARGUMENT},

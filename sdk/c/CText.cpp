@@ -45,7 +45,8 @@ icu::UnicodeString FromUtf8(const char* text, std::size_t length, const char* wh
         throw CFaceError(CASHVIGIL_INVALID_UTF8, std::string("The ") + what + " is not well-formed UTF-8.");
     }
     if (U_FAILURE(status)) {
-        throw CFaceError(CASHVIGIL_INTERNAL_ERROR, std::string("The ") + what + " did not convert: " + u_errorName(status));
+        throw CFaceError(CASHVIGIL_INTERNAL_ERROR,
+                         std::string("The ") + what + " did not convert: " + u_errorName(status));
     }
     return result;
 }
