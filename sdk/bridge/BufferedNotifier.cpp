@@ -6,6 +6,7 @@
 #include "MR_ScheduleUpdate.h"
 
 #include "AnswerCell.h"
+#include "LibraryLog.h"
 #include <ace/Guard_T.h>
 
 #include <memory>
@@ -171,6 +172,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
         ArmTimer(notBefore);
         return;
     }
+    const LibraryLog::SlowWatch watch("notifier", "A delivery to the engine", std::chrono::milliseconds(500));
     try {
         // Checked before every call: an engine that is leaving hears nothing
         // more, and the rest of the pass is dropped with it.
@@ -193,6 +195,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
             m_engine->UpdateUi(identifier);
         }
     } catch (...) {
+        LibraryLog::ReportCaught(LibraryLog::Level::Error, "notifier", "An engine update failed, its batch dropped");
         // NotConnectedException and the like: the rest of this pass is lost.
         // Anything else is treated alike so the worker keeps running.
     }
@@ -223,6 +226,7 @@ int BufferedNotifier::svc()
             try {
                 result = request->call();
             } catch (...) {
+                LibraryLog::ReportCaught(LibraryLog::Level::Error, "notifier", "A request of the worker failed");
                 result = 0;  // a failed request must not end the worker
             }
             if (result == -1) {
