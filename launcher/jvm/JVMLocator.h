@@ -46,6 +46,10 @@ public:
     std::optional<JVMRecord> getJVMFromJavaHome(const std::string& javaHome,
                                                 const std::string& binJvmDir);
 
+    // The installed candidates, each "<library>: <reason>", whose library
+    // did not load when selection tried it, in the order tried.
+    const std::vector<std::string>& loadFailures() const { return m_loadFailures; }
+
     // Frees every record selection has handed out so far. Only for programs
     // that select many times in one process and must not keep every run's
     // records (the fuzz targets); every m_foundJvm set before dangles.
@@ -73,6 +77,9 @@ private:
     // makes a record that reads it unacceptable.
     void setKind(JVMRecord& record, const char* binJvmDir);
     void rank(JVMRecordList& candidates);
+    // Loads the library and unloads it again: empty when it loads and
+    // exports JNI_CreateJavaVM, else why not.
+    std::string loadFailure(const std::string& jvmPath);
     void reportOtherWidth();
     bool windows() const;
 
@@ -81,6 +88,7 @@ private:
     JavaHomeProbe m_homes;
     std::unique_ptr<SelectionReport> m_report;  // null: no report asked for
     std::set<std::string> m_seenHomes;          // every candidate's home, for the report
+    std::vector<std::string> m_loadFailures;
 };
 
 }  // namespace launcher

@@ -99,6 +99,7 @@ enum class Expect {
     GoesOn,          // the start ends as it does without the fault
     HandlerMessage,  // ends as a throw at that call would (the handler's message)
     Message,         // ends with this detail
+    MessageBeginning,  // ends with a message that begins with the one of this detail
     SilentExit,      // exit code 1, no box
 };
 
@@ -125,8 +126,15 @@ std::vector<ResultRule> commonRules() {
         {"TextFile::read", kLoadingFile, Expect::Message, kLoadingFile},
         // Heap sizing from a memory size that could not be read.
         {"memoryStatus", nullptr, Expect::HandlerMessage, ""},
-        {"loadLibrary", nullptr, Expect::HandlerMessage, ""},
-        {"DynamicLibrary::symbol", nullptr, Expect::HandlerMessage, ""},
+        // A lock file that cannot serve: said, with its reason.
+        {"createInstanceLock", nullptr, Expect::MessageBeginning,
+         "Error in Java launcher. The single-instance lock cannot be used: ", 3},
+        // Selection tries the library of the best runtime and takes the next
+        // when it does not load; the launch names the library that does not.
+        {"loadLibrary", "Error while locating the most appropriate JVM.", Expect::GoesOn, ""},
+        {"DynamicLibrary::symbol", "Error while locating the most appropriate JVM.", Expect::GoesOn, ""},
+        {"loadLibrary", nullptr, Expect::MessageBeginning, "Error while launching program with JVM. "},
+        {"DynamicLibrary::symbol", nullptr, Expect::MessageBeginning, "Error while launching program with JVM. "},
         {"setConsoleControlHandler(add)", nullptr, Expect::Message, "Unable to catch console ctrl events."},
     };
 }
@@ -421,6 +429,14 @@ std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault
                 return endsWith(1, handlerText.c_str());
             case Expect::Message:
                 return endsWith(1, boxText(at, rule.detail).c_str());
+            case Expect::MessageBeginning: {
+                const std::string beginning = at.showDetail ? boxText(at, rule.detail) : at.errorText;
+                if (outcome.exitCode != 1 || outcome.boxes.size() != 1 || outcome.boxes[0].caption != exe ||
+                    outcome.boxes[0].text.compare(0, beginning.size(), beginning) != 0) {
+                    return "expected exit 1, a box beginning \"" + beginning + "\"";
+                }
+                return std::string();
+            }
             case Expect::SilentExit:
                 return endsWith(1, nullptr);
             case Expect::GoesOn:
