@@ -598,6 +598,42 @@ TEST_F(LauncherE2E, JvmRefusingItsOptionsEndsWithTheCreationMessage) {
                                                            "heap size\n"));
 }
 
+// One odd runtime under the JVM root, whose version outranks every real
+// one, never stops the start: it is passed over (before it is chosen, or
+// when its library does not load) and the best real JDK starts.
+TEST_F(LauncherE2E, OddRuntimeIsPassedOverForTheBestGoodOne) {
+    // An ELF header for 64-bit ARM (e_machine 183), the rest of the file cut.
+    std::string arm64(64, '\0');
+    arm64.replace(0, 4, "\x7F" "ELF");
+    arm64[4] = 2;  // 64-bit
+    arm64[5] = 1;  // little-endian
+    arm64[18] = static_cast<char>(183);
+    const std::string home = m_jvms + "/zz-odd-99";
+    const std::string library = home + "/lib/server/libjvm.so";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a text file as libjvm.so", [&] { writeFile(library, "not a library\n"); }},
+        {"a library for another processor", [&] { writeFile(library, arm64); }},
+        {"a broken link", [&] { link(home + "/lib/server/gone.so", library); }},
+        {"a folder", [&] { makeFolder(library); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0); }},
+    };
+    writeLap(baseLap());
+    for (const auto& [name, spoil] : cases) {
+        makeFolder(home);
+        writeFile(home + "/release", "JAVA_VERSION=\"99\"\n");
+        makeFolder(home + "/bin");
+        writeFile(home + "/bin/javac", "");
+        makeFolder(home + "/lib");
+        makeFolder(home + "/lib/server");
+        spoil();
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 0) << name << ": " << process->err();
+        EXPECT_EQ(probeValues(process->out())["javaversion"], m_newest.version) << name;
+        const std::string command = "rm -rf '" + home + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+}
+
 TEST_F(LauncherE2E, MissingLapShowsTheDefaultTextAlone) {
     auto process = run();
     EXPECT_EQ(process->exitCode(), 1);
