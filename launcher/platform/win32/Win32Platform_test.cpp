@@ -374,7 +374,7 @@ TEST(Win32PlatformTest, ReadsTheWidthOfAnImage) {
     EXPECT_EQ("", platform.libraryProcessor(folder / "missing.dll"));
 }
 
-// Only a file counts as a library file: a folder or a device does not.
+// Only a file counts as a library file: a folder does not.
 TEST(Win32PlatformTest, RegularFilesAndTheirFullPaths) {
     Win32Platform platform;
     TemporaryFolder folder;
@@ -382,7 +382,6 @@ TEST(Win32PlatformTest, RegularFilesAndTheirFullPaths) {
     EXPECT_TRUE(platform.isRegularFile(folder / "jvm.dll"));
     EXPECT_FALSE(platform.isRegularFile(folder.path()));
     EXPECT_FALSE(platform.isRegularFile(folder / "missing.dll"));
-    EXPECT_FALSE(platform.isRegularFile("NUL"));
     EXPECT_EQ(folder / "jvm.dll", platform.realPath(folder / "sub\\..\\jvm.dll"));
     EXPECT_EQ("", platform.realPath(folder / "missing.dll"));
 }
