@@ -215,6 +215,14 @@ TEST_F(LauncherExeTest, MissingConfigurationShowsTheDefaultText) {
     expectFailure("Error in Java launcher.");
 }
 
+// A Ctrl+Z byte in the .lap is a character like any other, not the end of
+// the file: the lines after it apply (here a version limit no runtime meets).
+TEST_F(LauncherExeTest, CtrlZInTheLapDoesNotEndIt) {
+    lap("runova.error.default.text=Start failed.\r\nrunova.error.show.detail=yes\r\n"
+        "runova.main.class=com.example.Main\r\n-Dnote=a\x1A" "b\r\nrunova.min.java.version=50\r\n");
+    expectFailure("Start failed. No acceptable JVMs were found.");
+}
+
 TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
     const std::string errorLines =
         "runova.error.default.text=Start failed.\r\nrunova.error.show.detail=yes\r\n";
