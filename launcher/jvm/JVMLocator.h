@@ -22,11 +22,15 @@ class SelectionReport;
 // and the installed runtimes ranked by version, bundle and kind.
 //
 // The installed runtimes come from the JavaSoft keys of Java 8 and earlier
-// (Windows; the JVM root folder on POSIX). Only when those give no
+// (Windows; the JVM root folders on POSIX). Only when those give no
 // acceptable JVM are the sources of today consulted and ranked in the same
 // way: JavaSoft's keys of Java 9 and later and the vendors' keys (Windows),
-// then JAVA_HOME. With m_rankAllSources all of them are ranked together,
-// the JavaSoft records first.
+// then JAVA_HOME, then (POSIX) the java on PATH. With m_rankAllSources all
+// of them are ranked together, the JavaSoft records first.
+//
+// Of the ranked runtimes, the best whose library loads is chosen (see
+// chooseInstalledJVM); a runtime of the added sources whose library cannot
+// be loaded by this launcher is not acceptable to begin with.
 //
 // The returned record, like every candidate, lives until the process ends:
 // Properties::m_foundJvm keeps referring to it.
@@ -55,8 +59,10 @@ public:
     // records (the fuzz targets); every m_foundJvm set before dangles.
     static void releaseSelectedRecords();
 
-    // Ranks the installed runtimes into the list and returns the best one,
-    // or null when none is acceptable. The list owns the result.
+    // Ranks the installed runtimes into the list and returns the best one
+    // whose library loads (tried in rank order, each loaded and unloaded
+    // again); the best one when none loads, for the launch to say why; null
+    // when none is acceptable. The list owns the result.
     const JVMRecord* chooseInstalledJVM(JVMRecordList& candidates);
 
     // The candidates of the JavaSoft keys of Java 8 and earlier (the JVM
