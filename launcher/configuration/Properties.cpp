@@ -97,6 +97,7 @@ SelectionSettings Properties::selectionSettings() const {
 LaunchSettings Properties::launchSettings() const {
     LaunchSettings settings;
     settings.m_foundJvm = m_foundJvm;
+    settings.m_jvmLoadFailures = m_jvmLoadFailures;
     settings.m_debugFile = m_debugFile;
     if (!m_debugFile.empty()) settings.m_propertiesDebugText = toDebugString();
     settings.m_javaSystemProperties = m_javaSystemProperties;

@@ -100,6 +100,9 @@ public:
     std::string m_trapConsoleCtrl;
     std::string m_jarsInClasspath;
     const JVMRecord* m_foundJvm = nullptr;  // owned by JVM selection
+    // Installed JVMs passed over because their library did not load, each
+    // "<library>: <reason>" (JVMLocator::loadFailures).
+    std::vector<std::string> m_jvmLoadFailures;
     std::string m_debugFile;
     std::string m_libraryPath;
     std::string m_callerDir;

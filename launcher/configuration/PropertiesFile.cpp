@@ -141,7 +141,9 @@ void PropertiesFile::load() {
         pass(false, false, false);
         pass(false, true, false);
         const SelectionSettings settings = m_properties.selectionSettings();
-        m_properties.m_foundJvm = &JVMLocator(settings, m_platform).locateMostAppropriateJVM();
+        JVMLocator locator(settings, m_platform);
+        m_properties.m_foundJvm = &locator.locateMostAppropriateJVM();
+        m_properties.m_jvmLoadFailures = locator.loadFailures();
         pass(true, true, true);
         pass(false, true, true);
     });

@@ -62,6 +62,9 @@ LauncherProcess::LauncherProcess(const Options& options) {
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
             ::_exit(126);
         }
+        for (const int fd : options.closedDescriptors) {
+            ::close(fd);
+        }
         // An ignored signal stays ignored across execve.
         for (const int signalNumber : options.ignoredSignals) {
             ::signal(signalNumber, SIG_IGN);

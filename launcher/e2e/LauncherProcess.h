@@ -25,6 +25,10 @@ public:
         // Signals the program starts with ignored, as nohup (SIGHUP) or a
         // shell's background job (SIGINT) starts it.
         std::vector<int> ignoredSignals;
+        // Standard descriptors (1, 2) the program starts with closed, as a
+        // service manager or "launcher >&-" starts it; their captured
+        // stream then stays empty.
+        std::vector<int> closedDescriptors;
     };
 
     explicit LauncherProcess(const Options& options);

@@ -24,6 +24,7 @@
 namespace launcher::e2e {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -368,14 +369,40 @@ TEST_F(LauncherE2E, JavaHomeWhenTheJvmRootHasNothing) {
     EXPECT_EQ(process.exitCode(), 0) << process.err();
     EXPECT_EQ(probeValues(process.out())["javaversion"], m_oldest.version);
     EXPECT_EQ(probeValues(process.out())["option"], "/usr/lib/jvm/" + m_oldest.name);
-    // Without it, nothing is found.
+    // Without it, and with no java on PATH, nothing is found.
     for (auto& [name, value] : o.environment) {
         if (name == "JAVA_HOME") value = "";
     }
+    o.environment.emplace_back("PATH", m_root + "/no-java-here");
     LauncherProcess without(o);
     ASSERT_TRUE(without.waitForExit(kLimit));
     EXPECT_EQ(without.exitCode(), 1);
     EXPECT_EQ(without.err(), errorLine("No acceptable JVMs were found."));
+}
+
+// With an empty JVM root and no JAVA_HOME, the runtime behind the first
+// java on PATH starts the program: Debian's /usr/bin/java leads through
+// /etc/alternatives to a JDK's bin/java.
+TEST_F(LauncherE2E, RuntimeBehindTheJavaOnPathWhenNothingElseIsFound) {
+    char resolved[PATH_MAX];
+    if (::realpath("/usr/bin/java", resolved) == nullptr) GTEST_SKIP() << "no /usr/bin/java here";
+    const std::string java = resolved;
+    const std::string home = java.substr(0, java.size() - std::string("/bin/java").size());
+    const std::string empty = m_root + "/empty-root";
+    makeFolder(empty);
+    auto o = options();
+    for (auto& [name, value] : o.environment) {
+        if (name == "CASHVIGIL_JVM_ROOT") value = empty;
+    }
+    o.environment.emplace_back("PATH", m_root + "/no-java-here:/usr/bin");
+    o.environment.emplace_back("CASHVIGIL_LAUNCHER_REPORT", m_root + "/report.txt");
+    writeLap(baseLap() + "-De2e.option=${FOUND_JAVA_HOME}\n");
+    LauncherProcess process(o);
+    ASSERT_TRUE(process.waitForExit(kLimit));
+    EXPECT_EQ(process.exitCode(), 0) << process.err();
+    EXPECT_EQ(probeValues(process.out())["option"], home);
+    EXPECT_THAT(readFile(m_root + "/report.txt"),
+                HasSubstr("source: the java on PATH (/usr/bin/java -> " + java + "): 1 candidate\n"));
 }
 
 TEST_F(LauncherE2E, VersionLimitsBundleAndKindWishes) {
@@ -526,6 +553,87 @@ TEST_F(LauncherE2E, SecondCopyExitsAtOnceAndSilently) {
     EXPECT_EQ(first.exitCode(), 0) << first.out() << first.err();
 }
 
+// Started with standard output or error closed (launcher >&-, as some
+// service managers and scripts start programs), the launcher's lock file
+// must not take over the stream: the Java program's output, the JVM's
+// messages and the error line go nowhere rather than into the lock file.
+TEST_F(LauncherE2E, ClosedStandardStreamIsNotTakenOverByTheLockFile) {
+    const std::string lockFile = m_root + "/runtime/.CASHVIGIL-3B271A14-272E-4e22-94B1-75D8824653C4.lock";
+    struct Case {
+        const char* name;
+        int closed;
+        const char* mainClass;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"standard output closed, a normal run", STDOUT_FILENO, "com.cashvigil.e2e.Probe", 0},
+        {"standard error closed, a failed start", STDERR_FILENO, "com.cashvigil.e2e.Nope", 1},
+    };
+    for (const Case& c : cases) {
+        writeLap(baseLap() + "runova.main.class=" + c.mainClass + "\n");
+        LauncherProcess::Options o = options();
+        o.closedDescriptors = {c.closed};
+        LauncherProcess process(o);
+        ASSERT_TRUE(process.waitForExit(kLimit)) << c.name;
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.name << process.out() << process.err();
+        struct stat info {};
+        ASSERT_EQ(::stat(lockFile.c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_size, 0) << c.name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+    }
+}
+
+// A real JVM refusing its options ends the process itself from inside its
+// creation: the launcher's message follows the JVM's own lines, with the
+// JVM's text as the detail.
+TEST_F(LauncherE2E, JvmRefusingItsOptionsEndsWithTheCreationMessage) {
+    writeLap(baseLap() + "-Xms2g\n-Xmx1g\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_THAT(process->err(),
+                EndsWith(errorLine("Cannot create Java VM. Error occurred during initialization of VM Initial heap "
+                                   "size set to a larger value than the maximum heap size")));
+    // The JVM's own lines still go where the JVM writes them.
+    EXPECT_THAT(process->out() + process->err(), HasSubstr("Initial heap size set to a larger value than the maximum "
+                                                           "heap size\n"));
+}
+
+// One odd runtime under the JVM root, whose version outranks every real
+// one, never stops the start: it is passed over (before it is chosen, or
+// when its library does not load) and the best real JDK starts.
+TEST_F(LauncherE2E, OddRuntimeIsPassedOverForTheBestGoodOne) {
+    // An ELF header for 64-bit ARM (e_machine 183), the rest of the file cut.
+    std::string arm64(64, '\0');
+    arm64.replace(0, 4, "\x7F" "ELF");
+    arm64[4] = 2;  // 64-bit
+    arm64[5] = 1;  // little-endian
+    arm64[18] = static_cast<char>(183);
+    const std::string home = m_jvms + "/zz-odd-99";
+    const std::string library = home + "/lib/server/libjvm.so";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a text file as libjvm.so", [&] { writeFile(library, "not a library\n"); }},
+        {"a library for another processor", [&] { writeFile(library, arm64); }},
+        {"a broken link", [&] { link(home + "/lib/server/gone.so", library); }},
+        {"a folder", [&] { makeFolder(library); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0); }},
+    };
+    writeLap(baseLap());
+    for (const auto& [name, spoil] : cases) {
+        makeFolder(home);
+        writeFile(home + "/release", "JAVA_VERSION=\"99\"\n");
+        makeFolder(home + "/bin");
+        writeFile(home + "/bin/javac", "");
+        makeFolder(home + "/lib");
+        makeFolder(home + "/lib/server");
+        spoil();
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 0) << name << ": " << process->err();
+        EXPECT_EQ(probeValues(process->out())["javaversion"], m_newest.version) << name;
+        const std::string command = "rm -rf '" + home + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+}
+
 TEST_F(LauncherE2E, MissingLapShowsTheDefaultTextAlone) {
     auto process = run();
     EXPECT_EQ(process->exitCode(), 1);
@@ -576,7 +684,13 @@ TEST_F(LauncherE2E, CutJvmLibraryEndsWithTheLaunchMessage) {
         auto process = run();
         EXPECT_EQ(process->terminatingSignal(), 0) << bytes;
         EXPECT_EQ(process->exitCode(), 1) << bytes;
-        EXPECT_EQ(process->err(), errorLine("Error while launching program with JVM.")) << bytes;
+        // The library and why it did not load follow the launch's message.
+        const std::string path = m_home + "/cut/libjvm.so";
+        EXPECT_EQ(process->err(), errorLine("Error while launching program with JVM. " + path +
+                                            " could not be loaded: " + path +
+                                            ": not a regular file, or a library cut short (its segments reach "
+                                            "past its end)"))
+            << bytes;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "jvm/JVMLauncher.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -9,6 +12,7 @@
 #include "jvm/JVMRecord.h"
 #include "jvm/LaunchSettings.h"
 #include "platform/Platform.h"
+#include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 #include "startup/LauncherError.h"
 
@@ -48,6 +52,116 @@ std::vector<std::unique_ptr<Platform::DynamicLibrary>>& retainedLibraries() {
     return *libraries;
 }
 
+// What the JVM prints while it is being created, kept for the message when
+// the creation fails. A JVM that refuses its options (-Xms above -Xmx, a
+// heap that cannot be reserved) prints why and then ends the process itself
+// from inside JNI_CreateJavaVM, through its exit or abort hook: the hooks
+// end it with the launcher's own message instead (the error box on
+// Windows, where nobody sees the JVM's text otherwise). Hooks run on any
+// of the JVM's threads.
+struct CreationWatch {
+    std::mutex lock;
+    bool creating = false;
+    std::string text;
+};
+
+// Never destroyed: the JVM may print while the C runtime ends the process.
+CreationWatch& creationWatch() {
+    static auto* const watch = new CreationWatch();
+    return *watch;
+}
+
+// The JVM's text as one line: its lines joined by spaces.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        const bool lineEnd = c == '\n' || c == '\r';
+        if (lineEnd || c == '\t') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+std::string cannotCreateText(const std::string& jvmText) {
+    const std::string said = oneLine(jvmText);
+    return said.empty() ? "Cannot create Java VM." : "Cannot create Java VM. " + said;
+}
+
+// A creation that ends the process: ends it with the launcher's message.
+void creationEndsProcess() {
+    std::string text;
+    {
+        CreationWatch& watch = creationWatch();
+        const std::lock_guard<std::mutex> lock(watch.lock);
+        if (!watch.creating) return;  // a running JVM ends as it means to
+        watch.creating = false;
+        text = watch.text;
+    }
+    exitWithError(cannotCreateText(text));
+}
+
+jint JNICALL vfprintfHook(FILE* stream, const char* format, va_list args) {
+    va_list counting;
+    va_copy(counting, args);
+    const int length = std::vsnprintf(nullptr, 0, format, counting);
+    va_end(counting);
+    if (length < 0) return length;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    // The JVM's FILE may belong to another C runtime (jvm.dll's own on
+    // Windows): only this program's standard streams are written to.
+    std::FILE* const out = stream == stdout ? stdout : stderr;
+    std::fwrite(buffer.data(), 1, static_cast<std::size_t>(length), out);
+    std::fflush(out);
+    CreationWatch& watch = creationWatch();
+    const std::lock_guard<std::mutex> lock(watch.lock);
+    if (watch.creating) watch.text.append(buffer.data(), static_cast<std::size_t>(length));
+    return length;
+}
+
+void JNICALL exitHook(jint) { creationEndsProcess(); }
+
+void JNICALL abortHook() { creationEndsProcess(); }
+
+// Watches the JVM's creation while it lives.
+class CreationScope {
+public:
+    CreationScope() {
+        CreationWatch& watch = creationWatch();
+        const std::lock_guard<std::mutex> lock(watch.lock);
+        watch.creating = true;
+        watch.text.clear();
+    }
+    ~CreationScope() {
+        CreationWatch& watch = creationWatch();
+        const std::lock_guard<std::mutex> lock(watch.lock);
+        watch.creating = false;
+    }
+    CreationScope(const CreationScope&) = delete;
+    CreationScope& operator=(const CreationScope&) = delete;
+
+    // What the JVM has printed so far.
+    std::string text() const {
+        CreationWatch& watch = creationWatch();
+        const std::lock_guard<std::mutex> lock(watch.lock);
+        return watch.text;
+    }
+};
+
+// A hook as JNI passes it, in an option's extraInfo: the function's address
+// as an object pointer, its bits copied over.
+template <typename Function>
+void* hookAddress(Function function) {
+    void* address = nullptr;
+    static_assert(sizeof(address) == sizeof(function), "function and object pointers differ");
+    std::memcpy(&address, &function, sizeof(address));
+    return address;
+}
+
 bool exceptionPending(JNIEnv* env) { return env->ExceptionOccurred() != nullptr; }
 
 // Has the JVM print the pending exception, then fails with the text.
@@ -76,6 +190,9 @@ void JVMLauncher::launch() {
         if (!m_settings.m_debugFile.empty()) {
             // Debug output is optional: a file that cannot be written is
             // no reason not to start.
+            for (const std::string& failure : m_settings.m_jvmLoadFailures) {
+                m_platform.appendToFile(m_settings.m_debugFile, "Did not load: " + failure + "\n");
+            }
             m_platform.appendToFile(m_settings.m_debugFile,
                                     "The chosen JVM: " + jvm.toDebugString() + "\n");
             m_platform.appendToFile(m_settings.m_debugFile,
@@ -86,16 +203,26 @@ void JVMLauncher::launch() {
         std::vector<JavaVMOption> options;
         setupInitArguments(initArgs, options);
 
+        // The launch's own message, with the library and the loader's
+        // reason after it.
+        const std::string notLaunched = "Error while launching program with JVM. ";
         auto library = m_platform.loadLibrary(jvm.m_jvmPath);
-        if (library == nullptr) throw std::runtime_error("JVM library not loaded");
+        if (library == nullptr) {
+            const std::string reason = m_platform.libraryLoadError();
+            throw LauncherError(notLaunched + jvm.m_jvmPath + " could not be loaded" +
+                                (reason.empty() ? std::string(".") : ": " + reason));
+        }
         const Platform::Symbol symbol = library->symbol("JNI_CreateJavaVM");
-        if (symbol == nullptr) throw std::runtime_error("JNI_CreateJavaVM not exported");
+        if (symbol == nullptr) throw LauncherError(notLaunched + jvm.m_jvmPath + " exports no JNI_CreateJavaVM.");
         const auto createJavaVM = reinterpret_cast<CreateJavaVM>(symbol);
 
         JavaVM* javaVM = nullptr;
         JNIEnv* env = nullptr;
-        if (createJavaVM(&javaVM, reinterpret_cast<void**>(&env), &initArgs) < 0) {
-            throw LauncherError("Cannot create Java VM.");
+        {
+            const CreationScope creation;
+            if (createJavaVM(&javaVM, reinterpret_cast<void**>(&env), &initArgs) < 0) {
+                throw LauncherError(cannotCreateText(creation.text()));
+            }
         }
         if (exceptionPending(env)) failDescribingException(env, "Error occurred while creating Java VM.");
         {
@@ -205,6 +332,14 @@ void JVMLauncher::setupInitArguments(JavaVMInitArgs& args, std::vector<JavaVMOpt
             option.extraInfo = nullptr;
             options.push_back(option);
         }
+        // The JVM's printing and its ending of the process during creation
+        // go through the launcher (see CreationWatch).
+        static char vfprintfName[] = "vfprintf";
+        static char exitName[] = "exit";
+        static char abortName[] = "abort";
+        options.push_back(JavaVMOption{vfprintfName, hookAddress(&vfprintfHook)});
+        options.push_back(JavaVMOption{exitName, hookAddress(&exitHook)});
+        options.push_back(JavaVMOption{abortName, hookAddress(&abortHook)});
         args.nOptions = static_cast<jint>(options.size());
         args.options = options.data();
     });

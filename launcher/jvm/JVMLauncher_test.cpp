@@ -178,11 +178,17 @@ TEST(JVMLauncherTest, ClassPathAndLibraryPathAreMergedOrAppended) {
         EXPECT_EQ(c.expected, entries);
         EXPECT_EQ(JNI_VERSION_1_2, args.version);
         EXPECT_EQ(JNI_FALSE, args.ignoreUnrecognized);
-        ASSERT_EQ(static_cast<jint>(entries.size()), args.nOptions);
+        // After the list's options, the JVM's printing and exit hooks.
+        ASSERT_EQ(static_cast<jint>(entries.size() + 3), args.nOptions);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             // The options point into the list itself.
             EXPECT_EQ(entries[i].data(), args.options[i].optionString);
             EXPECT_EQ(nullptr, args.options[i].extraInfo);
+        }
+        const char* const hooks[] = {"vfprintf", "exit", "abort"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_STREQ(hooks[i], args.options[entries.size() + i].optionString);
+            EXPECT_NE(nullptr, args.options[entries.size() + i].extraInfo);
         }
     }
 }
@@ -244,8 +250,12 @@ TEST(JVMLauncherTest, EveryFailureEndsWithItsStepsMessage) {
     };
     const FakeJvm::Script plain;
     const Case cases[] = {
-        {"Error while launching program with JVM.", Setup::NoLibrary, plain, 0},
-        {"Error while launching program with JVM.", Setup::NoEntryPoint, plain, 0},
+        // The library and the loader's reason follow the launch's message.
+        {"Error while launching program with JVM. C:\\other\\jvm.dll could not be loaded: "
+         "C:\\other\\jvm.dll: No such file or directory",
+         Setup::NoLibrary, plain, 0},
+        {"Error while launching program with JVM. C:\\plain.dll exports no JNI_CreateJavaVM.", Setup::NoEntryPoint,
+         plain, 0},
         {"Error while launching program with JVM.", Setup::NoJvmChosen, plain, 0},
         {"Cannot create Java VM.", Setup::None,
          script([](FakeJvm::Script& s) { s.createResult = JNI_ERR; }), 0},
@@ -526,6 +536,50 @@ private:
     }
     std::string m_failing;
 };
+
+// A JVM that refuses its options (-Xms above -Xmx) prints why and ends the
+// process itself from inside its creation, through its exit or abort hook;
+// one that returns a failure prints why as well. The launch ends with its
+// own message either way, the JVM's text as the detail.
+TEST(JVMLauncherTest, RefusedCreationEndsWithTheCreationMessageAndTheJvmsText) {
+    using Ends = FakeJvm::Script::CreateEnds;
+    const std::string said =
+        "Error occurred during initialization of VM\nInitial heap size set to a larger value than the maximum heap "
+        "size\n";
+    const std::string expected =
+        "Cannot create Java VM. Error occurred during initialization of VM Initial heap size set to a larger value "
+        "than the maximum heap size";
+    for (const Ends ends : {Ends::CallsExitHook, Ends::CallsAbortHook, Ends::Returns}) {
+        FakeJvm::Script script;
+        script.createPrints = said;
+        script.createEnds = ends;
+        script.createResult = JNI_EINVAL;
+        Rig rig(script);
+        EXPECT_EQ(expected, rig.failureOfLaunch()) << static_cast<int>(ends);
+        const Record record = rig.m_jvm.record();
+        EXPECT_EQ((std::vector<std::string>{"vfprintf", "exit", "abort"}), record.hooks);
+        EXPECT_EQ(0, record.mainCalls);
+    }
+    // A later start's message holds only what its own JVM said.
+    FakeJvm::Script quiet;
+    quiet.createResult = JNI_ERR;
+    Rig rig(quiet);
+    EXPECT_EQ("Cannot create Java VM.", rig.failureOfLaunch());
+}
+
+// The debug file names each installed JVM that selection passed over
+// because its library did not load, with the loader's reason.
+TEST(JVMLauncherTest, DebugFileNamesTheLibrariesThatDidNotLoad) {
+    Rig rig;
+    rig.m_platform.addFolder("C:\\App");
+    rig.m_settings.m_debugFile = "C:\\App\\debug.log";
+    rig.m_settings.m_jvmLoadFailures = {"C:\\jdk-21\\bin\\server\\jvm.dll: %1 is not a valid Win32 application. (193)"};
+    rig.launch();
+    const std::string text = rig.m_platform.fileContent("C:\\App\\debug.log").value_or("");
+    EXPECT_EQ(0u, text.find("Did not load: C:\\jdk-21\\bin\\server\\jvm.dll: %1 is not a valid Win32 application. "
+                            "(193)\r\nThe chosen JVM: "))
+        << text;
+}
 
 TEST(JVMLauncherTest, PlatformFailuresEndWithTheLaunchMessage) {
     for (const char* failing :

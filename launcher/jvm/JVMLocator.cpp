@@ -1,5 +1,6 @@
 #include "jvm/JVMLocator.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "jvm/InstallerRegistrySource.h"
 #include "jvm/JavaHomeVariableSource.h"
 #include "jvm/JvmRootSource.h"
+#include "jvm/PathJavaSource.h"
 #include "jvm/RuntimeLayout.h"
 #include "jvm/SelectionReport.h"
 #include "jvm/WindowsRegistrySource.h"
@@ -98,13 +100,34 @@ const JVMRecord* JVMLocator::chooseInstalledJVM(JVMRecordList& candidates) {
         rank(candidates);
     }
     if (candidates.empty()) return nullptr;
-    // Only a strictly greater key replaces the best, so among equal keys the
-    // one nearest the front wins.
-    const JVMRecord* best = &candidates.front();
-    for (const JVMRecord& candidate : candidates) {
-        if (candidate.m_comparableVersion > best->m_comparableVersion) best = &candidate;
+    // Best first; stable, so that among equal keys the one nearest the front
+    // comes first.
+    std::vector<const JVMRecord*> ranked;
+    for (const JVMRecord& candidate : candidates) ranked.push_back(&candidate);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const JVMRecord* a, const JVMRecord* b) {
+        return a->m_comparableVersion > b->m_comparableVersion;
+    });
+    // A library that passes every check may still not load (a damaged file,
+    // a dependency missing, no JNI_CreateJavaVM): the next one in rank order
+    // is taken. When none loads, the best is chosen, and the launch says why
+    // it does not load.
+    for (const JVMRecord* candidate : ranked) {
+        const std::string failure = loadFailure(candidate->m_jvmPath);
+        if (failure.empty()) return candidate;
+        m_loadFailures.push_back(candidate->m_jvmPath + ": " + failure);
+        if (m_report) m_report->line("did not load: " + candidate->m_jvmPath + ": " + failure);
     }
-    return best;
+    return ranked.front();
+}
+
+std::string JVMLocator::loadFailure(const std::string& jvmPath) {
+    const std::unique_ptr<Platform::DynamicLibrary> library = m_platform.loadLibrary(jvmPath);
+    if (library == nullptr) {
+        const std::string error = m_platform.libraryLoadError();
+        return error.empty() ? "the library could not be loaded" : error;
+    }
+    if (library->symbol("JNI_CreateJavaVM") == nullptr) return "it exports no JNI_CreateJavaVM";
+    return std::string();
 }
 
 void JVMLocator::rank(JVMRecordList& candidates) {
@@ -169,11 +192,11 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
                            const std::string path = folder + binJvmDir + m_platform.pathSeparator() +
                                                     layout.jvmLibraryName();
                            const bool exists = fileExists(m_platform, path);
-                           // A library of the other width counts as missing.
-                           const unsigned width = exists ? m_platform.libraryWidth(path) : 0;
-                           const bool otherWidth = JVMRecord::isOtherWidth(width);
-                           if (m_report) m_report->tried(path, exists, otherWidth ? width : 0);
-                           if (exists && !otherWidth) {
+                           // A library this launcher cannot load counts as
+                           // missing.
+                           const std::string problem = exists ? JVMRecord::whyNotLoadable(m_platform, path) : "";
+                           if (m_report) m_report->tried(path, exists, problem);
+                           if (exists && problem.empty()) {
                                JVMRecord record;
                                record.m_jvmPath = path;
                                return record;
@@ -186,10 +209,24 @@ std::optional<JVMRecord> JVMLocator::getJVMFromJavaHome(const std::string& javaH
 void JVMLocator::addFrom(JvmSource& source, JVMRecordList& candidates, bool checkLibraryWidth) {
     const std::size_t before = candidates.size();
     source.addCandidates(candidates);
-    for (std::size_t i = before; i < candidates.size(); ++i) candidates[i].m_checkLibraryWidth = checkLibraryWidth;
+    std::vector<std::string> unreadable;
+    for (std::size_t i = before; i < candidates.size();) {
+        JVMRecord& record = candidates[i];
+        record.m_checkLibraryWidth = checkLibraryWidth;
+        // One runtime of many whose version cannot be compared is passed
+        // over; it does not end the start for all the others.
+        if (checkLibraryWidth && !JVMRecord::isComparable(record.m_version)) {
+            unreadable.push_back(record.m_javaHomePath + ": its version of " + std::to_string(record.m_version.size()) +
+                                 " characters cannot be compared");
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
     if (m_report) {
         m_report->source(source.description(), candidates.size() - before);
         for (const std::string& skipped : source.skipped()) m_report->line("  skipped " + skipped);
+        for (const std::string& skipped : unreadable) m_report->line("  skipped " + skipped);
         for (std::size_t i = before; i < candidates.size(); ++i) {
             m_seenHomes.insert(homeKey(m_platform, candidates[i].m_javaHomePath));
         }
@@ -207,8 +244,10 @@ void JVMLocator::locateJVMs(JVMRecordList& candidates) {
             addFrom(jdks, candidates, false);
             addFrom(jres, candidates, false);
         } else {
-            JvmRootSource root(m_platform, m_homes);
-            addFrom(root, candidates, true);
+            for (const std::string& folder : JvmRootSource::roots(m_platform)) {
+                JvmRootSource root(m_platform, m_homes, folder);
+                addFrom(root, candidates, true);
+            }
         }
     });
 }
@@ -223,6 +262,9 @@ void JVMLocator::locateJVMsOfToday(JVMRecordList& candidates) {
             }
         }
         sources.push_back(std::make_unique<JavaHomeVariableSource>(m_platform, m_homes));
+        // Where no registry records the runtimes, the java the user's shell
+        // would run names one (Debian's alternatives).
+        if (!windows()) sources.push_back(std::make_unique<PathJavaSource>(m_platform, m_homes));
 
         // Installers record one home under several keys and versions (17 and
         // 17.0.9); it is one candidate, the first.
@@ -309,7 +351,8 @@ void JVMLocator::setKind(JVMRecord& record, const char* binJvmDir) {
     if (!record.m_checkLibraryWidth) return;
     // Read before the choice: the loader would only refuse it after.
     record.m_libraryWidth = m_platform.libraryWidth(record.m_jvmPath);
-    if (record.isOfOtherWidth()) record.m_acceptable = false;
+    record.m_libraryProblem = JVMRecord::whyNotLoadable(m_platform, record.m_jvmPath);
+    if (!record.m_libraryProblem.empty()) record.m_acceptable = false;
 }
 
 void JVMLocator::determineVersions(JVMRecordList& candidates) {

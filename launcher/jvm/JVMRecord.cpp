@@ -85,6 +85,8 @@ std::string JVMRecord::getComparableVersion(const std::string& version) {
     });
 }
 
+bool JVMRecord::isComparable(const std::string& version) { return version.size() < kVersionBufferSize; }
+
 std::string JVMRecord::getComparableVersion(const std::string& version, bool preRelease) {
     std::string comparable = getComparableVersion(version);
     // '-' sorts just below '.': below the release and its updates, above
@@ -160,6 +162,21 @@ std::string JVMRecord::toDebugString() const {
            ",m_binJvmDir=" + m_binJvmDir + ",m_comparableVersion=" + m_comparableVersion +
            ",m_javaHomePath=" + m_javaHomePath + ",m_version=" + m_version + m_preRelease +
            ",m_jrePath=" + m_jrePath + ",m_acceptable=" + (m_acceptable ? "true" : "false");
+}
+
+std::string JVMRecord::whyNotLoadable(Platform& platform, const std::string& path) {
+    if (!platform.isRegularFile(path)) return kNotARegularFile + " (a folder, a FIFO or a broken link)";
+    const unsigned width = platform.libraryWidth(path);
+    if (isOtherWidth(width)) {
+        return "a " + std::to_string(width) + "-bit JVM library, which this " + std::to_string(kLauncherWidth) +
+               "-bit launcher cannot load";
+    }
+    const std::string processor = platform.libraryProcessor(path);
+    const std::string own = Platform::ownProcessor();
+    if (!processor.empty() && processor != own) {
+        return "a JVM library for " + processor + ", which this " + own + " launcher cannot load";
+    }
+    return std::string();
 }
 
 bool fileExists(Platform& platform, const std::string& path) {

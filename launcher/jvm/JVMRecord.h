@@ -18,6 +18,10 @@ public:
     // ("1.6.0_16" gives "001.006.000.016."). Uses no field of the record.
     static std::string getComparableVersion(const std::string& version);
 
+    // Whether getComparableVersion can take the text: it fits the working
+    // buffer of 99 characters.
+    static bool isComparable(const std::string& version);
+
     // The comparable form of a version that may be a pre-release: that of
     // the version, with its last '.' turned into '-' for a pre-release, so
     // that "25-ea" ranks below 25 and above every 24.x.
@@ -59,11 +63,26 @@ public:
     // Where discovery found the record, for the selection report; not part
     // of the debug text.
     std::string m_source;
-    // Whether selection reads the width of the record's JVM library (the
-    // sources of today, the JVM root), and the width read: 0 when unknown or
-    // not read.
+    // Whether the record comes from a source added to the registry's
+    // JavaSoft keys of Java 8 and earlier (the sources of today, the JVM
+    // root): selection then checks that its JVM library can be loaded
+    // before ranking it (whyNotLoadable), and passes over a record whose
+    // version cannot be compared. The width read: 0 when unknown or not
+    // read.
     bool m_checkLibraryWidth = false;
     unsigned m_libraryWidth = 0;
+
+    // Why the JVM library at that path cannot be loaded by this launcher,
+    // read without loading it: no regular file (a folder, a FIFO, a broken
+    // link), a library of the other width, or one for another processor of
+    // the same width. Empty when nothing speaks against it.
+    static std::string whyNotLoadable(Platform& platform, const std::string& path);
+    // How whyNotLoadable's answer begins for what is no file at all.
+    static inline const std::string kNotARegularFile = "not a regular file";
+
+    // Whether selection found the record's JVM library unloadable, and why
+    // (whyNotLoadable); empty when not read or nothing speaks against it.
+    std::string m_libraryProblem;
 
     // True when the library's width is known and not the launcher's.
     bool isOfOtherWidth() const { return isOtherWidth(m_libraryWidth); }

@@ -21,9 +21,15 @@ const JavaHomeFacts& JavaHomeProbe::inspect(const std::string& javaHome) {
     facts.hasJavac = fileExists(m_platform, m_layout.javacPath(javaHome));
     const std::vector<std::string> folders = m_layout.kindsFolders(javaHome);
     const std::string library = m_layout.jvmLibraryName();
+    // The first folder with a library this launcher can load; failing that,
+    // the first with any library (selection then says why it cannot load).
+    std::string firstPresent;
     for (const std::string& folder : folders) {
         for (const char* kind : {"client", "server"}) {
-            if (fileExists(m_platform, folder + kind + m_platform.pathSeparator() + library)) {
+            const std::string path = folder + kind + m_platform.pathSeparator() + library;
+            if (!fileExists(m_platform, path)) continue;
+            if (firstPresent.empty()) firstPresent = folder;
+            if (JVMRecord::whyNotLoadable(m_platform, path).empty()) {
                 facts.kindsFolder = folder;
                 facts.hasJvmLibrary = true;
                 break;
@@ -31,7 +37,7 @@ const JavaHomeFacts& JavaHomeProbe::inspect(const std::string& javaHome) {
         }
         if (facts.hasJvmLibrary) break;
     }
-    if (!facts.hasJvmLibrary) facts.kindsFolder = folders.front();
+    if (!facts.hasJvmLibrary) facts.kindsFolder = firstPresent.empty() ? folders.front() : firstPresent;
     return m_facts.emplace(javaHome, std::move(facts)).first->second;
 }
 

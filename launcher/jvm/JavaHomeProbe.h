@@ -18,9 +18,11 @@ struct JavaHomeFacts {
     std::string releaseVersion;  // the release file's JAVA_VERSION; empty without one
     bool hasJavac = false;       // bin/javac is there: a JDK
     // The first kinds folder of the home's layouts that holds a client or a
-    // server JVM library; without any, the first one tried.
+    // server JVM library this launcher can load (JVMRecord::whyNotLoadable);
+    // without one, the first holding any JVM library; without any, the
+    // first one tried.
     std::string kindsFolder;
-    bool hasJvmLibrary = false;
+    bool hasJvmLibrary = false;  // a library this launcher can load
 };
 
 // Looks at Java homes for the sources of discovery, each home once per start

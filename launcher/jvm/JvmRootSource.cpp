@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "jvm/JavaHomeProbe.h"
@@ -21,10 +22,30 @@ std::string lowerCased(std::string text) {
 
 }  // namespace
 
-JvmRootSource::JvmRootSource(Platform& platform, JavaHomeProbe& homes) : m_platform(platform), m_homes(homes) {
-    const std::optional<std::string> root = m_platform.environmentVariable(kRootVariable);
-    m_root = root && !root->empty() ? *root : kDefaultRoot;
+JvmRootSource::JvmRootSource(Platform& platform, JavaHomeProbe& homes)
+    : JvmRootSource(platform, homes, roots(platform).front()) {}
+
+JvmRootSource::JvmRootSource(Platform& platform, JavaHomeProbe& homes, std::string root)
+    : m_platform(platform), m_homes(homes), m_root(std::move(root)) {
     while (m_root.size() > 1 && m_root.back() == m_platform.pathSeparator()) m_root.pop_back();
+}
+
+std::vector<std::string> JvmRootSource::roots(Platform& platform) {
+    std::vector<std::string> list;
+    const std::optional<std::string> value = platform.environmentVariable(kRootVariable);
+    if (value) {
+        std::string root;
+        for (const char c : *value + platform.pathListSeparator()) {
+            if (c != platform.pathListSeparator()) {
+                root += c;
+            } else if (!root.empty()) {
+                list.push_back(root);
+                root.clear();
+            }
+        }
+    }
+    if (list.empty()) list.push_back(kDefaultRoot);
+    return list;
 }
 
 std::string JvmRootSource::description() const { return "folder " + m_root; }

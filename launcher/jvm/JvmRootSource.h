@@ -2,6 +2,7 @@
 #define CASHVIGIL_LAUNCHER_JVM_JVMROOTSOURCE_H
 
 #include <string>
+#include <vector>
 
 #include "jvm/JvmSource.h"
 
@@ -10,9 +11,11 @@ namespace launcher {
 class JavaHomeProbe;
 class Platform;
 
-// The folder that holds a POSIX system's Java runtimes, one per sub-folder:
-// /usr/lib/jvm, or the folder the environment variable CASHVIGIL_JVM_ROOT
-// names. It takes the place of the registry's JavaSoft keys there:
+// A folder that holds a POSIX system's Java runtimes, one per sub-folder:
+// /usr/lib/jvm, or each folder of the list the environment variable
+// CASHVIGIL_JVM_ROOT names (separated as path lists are, ':'), one source per
+// root, in the list's order. It takes the place of the registry's JavaSoft
+// keys there:
 //   - each sub-folder (or link to one) whose release file names a
 //     JAVA_VERSION is one installation of that version;
 //   - one with bin/javac is a JDK ("sdk"), any other a JRE ("jre");
@@ -28,7 +31,13 @@ public:
     static constexpr const char* kDefaultRoot = "/usr/lib/jvm";
     static constexpr const char* kRootVariable = "CASHVIGIL_JVM_ROOT";
 
+    // The first root of the list.
     JvmRootSource(Platform& platform, JavaHomeProbe& homes);
+    JvmRootSource(Platform& platform, JavaHomeProbe& homes, std::string root);
+
+    // The roots: those of the variable, in order, empty elements left out;
+    // the default root when the variable is unset or names none.
+    static std::vector<std::string> roots(Platform& platform);
 
     std::string description() const override;
     void addCandidates(JVMRecordList& candidates) override;

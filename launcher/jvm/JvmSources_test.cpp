@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "jvm/JavaHomeVariableSource.h"
 #include "jvm/JvmRootSource.h"
 #include "jvm/RuntimeLayout.h"
+#include "jvm/SelectionReport.h"
 #include "jvm/WindowsRegistry.h"
 #include "jvm/testing/ExitDetail.h"
 #include "platform/PlatformWrapper.h"
@@ -578,6 +580,243 @@ TEST_F(SourcesSelectionTest, PosixJre8UnderTheRootAndAsConfiguredHome) {
     EXPECT_EQ(failureOfLocate(), "A JVM could not be found for Java home: /opt/empty");
 }
 
+// One odd runtime never stops a start. A candidate this launcher cannot use,
+// found by each source added to the JavaSoft keys of Java 8 and earlier,
+// outranks a good 17 by its version: it is passed over with its reason in
+// the selection report, and the good one is chosen.
+void noJvmCreation() {}
+
+TEST(OddRuntimeTest, IsPassedOverWithItsReasonWhileAGoodOneIsChosen) {
+    struct Source {
+        const char* name;
+        OS system;
+        const char* goodHome;
+        const char* oddHome;
+        // Makes the source find both homes.
+        std::function<void(FakePlatform&, SelectionSettings&)> declare;
+    };
+    const Source sources[] = {
+        {"JVM root", OS::Posix, "/usr/lib/jvm/jdk-17", "/usr/lib/jvm/jdk-21",
+         [](FakePlatform&, SelectionSettings&) {}},
+        {"JAVA_HOME", OS::Posix, "/usr/lib/jvm/jdk-17", "/opt/odd-21",
+         [](FakePlatform& platform, SelectionSettings& settings) {
+             platform.setEnvironmentVariable("JAVA_HOME", "/opt/odd-21");
+             settings.m_rankAllSources = true;  // so that JAVA_HOME is ranked with the root
+         }},
+        {"installer key", OS::Windows, "C:\\jdk-17", "C:\\odd-21",
+         [](FakePlatform& platform, SelectionSettings&) {
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\17", "JavaHome", "C:\\jdk-17");
+             platform.setRegistryString("SOFTWARE\\JavaSoft\\JDK\\21", "JavaHome", "C:\\odd-21");
+         }},
+    };
+    const Platform::Symbol create = &noJvmCreation;
+    const std::string otherWidth = JVMRecord::kLauncherWidth == 64 ? "32" : "64";
+    const std::string otherProcessor = Platform::ownProcessor() == "arm64" ? "x86-64" : "arm64";
+    struct Kind {
+        const char* name;
+        std::string version;  // of the odd runtime
+        // Spoils the odd runtime's library, which exists as a good one would.
+        std::function<void(FakePlatform&, const std::string& library)> spoil;
+        std::string reason;  // in the report
+    };
+    const Kind kinds[] = {
+        {"other processor", "21",
+         [&](FakePlatform& p, const std::string& library) {
+             p.addFile(library);
+             p.addLibrary(library, {{"JNI_CreateJavaVM", create}});
+             p.setLibraryProcessor(library, otherProcessor);
+         },
+         "a JVM library for " + otherProcessor + ", which this " + Platform::ownProcessor() +
+             " launcher cannot load"},
+        {"other width", "21",
+         [&](FakePlatform& p, const std::string& library) {
+             p.addFile(library);
+             p.addLibrary(library, {{"JNI_CreateJavaVM", create}});
+             p.setLibraryWidth(library, static_cast<unsigned>(std::stoi(otherWidth)));
+         },
+         "a " + otherWidth + "-bit JVM library"},
+        {"folder", "21", [](FakePlatform& p, const std::string& library) { p.addFolder(library); },
+         "not a regular file"},
+        {"damaged library", "21", [](FakePlatform& p, const std::string& library) { p.addFile(library); },
+         ": invalid ELF header"},
+        {"no JNI_CreateJavaVM", "21",
+         [](FakePlatform& p, const std::string& library) {
+             p.addFile(library);
+             p.addLibrary(library, {});
+         },
+         "exports no JNI_CreateJavaVM"},
+        {"unreadable version", std::string(100, '2'),
+         [&](FakePlatform& p, const std::string& library) {
+             p.addFile(library);
+             p.addLibrary(library, {{"JNI_CreateJavaVM", create}});
+         },
+         "its version of 100 characters cannot be compared"},
+    };
+    for (const Source& source : sources) {
+        for (const Kind& kind : kinds) {
+            const std::string label = std::string(source.name) + ", " + kind.name;
+            FakePlatform platform;
+            DetailReporter reporter(platform);
+            platform.setOperatingSystem(source.system);
+            const bool windows = source.system == OS::Windows;
+            const auto library = [&](const std::string& home) {
+                return windows ? home + "\\bin\\server\\jvm.dll" : home + "/lib/server/libjvm.so";
+            };
+            const auto releaseOf = [&](const std::string& home) { return home + (windows ? "\\release" : "/release"); };
+            platform.addFile(releaseOf(source.goodHome), release("17.0.15"));
+            platform.addLibrary(library(source.goodHome), {{"JNI_CreateJavaVM", create}});
+            platform.addFile(library(source.goodHome));
+            platform.addFile(releaseOf(source.oddHome), release(kind.version));
+            kind.spoil(platform, library(source.oddHome));
+            const std::string report = windows ? "C:\\report.txt" : "/report.txt";
+            platform.setEnvironmentVariable(SelectionReport::kVariable, report);
+            SelectionSettings settings;
+            source.declare(platform, settings);
+            try {
+                const JVMRecord& chosen = JVMLocator(settings, platform).locateMostAppropriateJVM();
+                EXPECT_EQ(chosen.m_javaHomePath, source.goodHome) << label;
+            } catch (const ProcessExit&) {
+                ADD_FAILURE() << label << ": " << platform.errorBoxes().back().text;
+            }
+            const std::string text = platform.fileContent(report).value_or("");
+            EXPECT_NE(text.find(kind.reason), std::string::npos) << label << "\n" << text;
+            EXPECT_NE(text.find(source.oddHome), std::string::npos) << label << "\n" << text;
+            if (std::string(kind.name) == "folder") {
+                EXPECT_EQ(text.find(library(source.oddHome) + " exists"), std::string::npos) << label << "\n" << text;
+            }
+        }
+    }
+}
+
+// With nothing under the JVM root and no JAVA_HOME, the runtime behind the
+// first java on PATH (its links followed to the program itself) is found,
+// with its own line in the selection report.
+TEST(PathJavaTest, RuntimeBehindTheFirstJavaOnPath) {
+    const Platform::Symbol create = &noJvmCreation;
+    struct Case {
+        const char* name;
+        const char* path;                       // the variable
+        std::map<std::string, std::string> links;  // java -> where it leads
+        const char* chosenHome;                 // null: none found
+    };
+    const Case cases[] = {
+        {"Debian's alternatives", "/nowhere::/usr/bin",
+         {{"/usr/bin/java", "/usr/lib/jvm/java-17-openjdk-amd64/bin/java"}}, "/usr/lib/jvm/java-17-openjdk-amd64"},
+        {"the first java wins", "/usr/local/bin:/usr/bin",
+         {{"/usr/local/bin/java", "/opt/jdk-21/bin/java"}, {"/usr/bin/java", "/usr/lib/jvm/java-17-openjdk-amd64/bin/java"}},
+         "/opt/jdk-21"},
+        {"a Java 8 JDK's jre/bin/java gives the JDK", "/usr/bin", {{"/usr/bin/java", "/opt/jdk8/jre/bin/java"}},
+         "/opt/jdk8"},
+        {"a java in no bin folder", "/usr/bin", {{"/usr/bin/java", "/opt/odd/java"}}, nullptr},
+        {"a broken link", "/usr/bin", {{"/usr/bin/java", "/gone/bin/java"}}, nullptr},
+        {"no java on PATH", "/usr/sbin", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        DetailReporter reporter(platform);
+        platform.setOperatingSystem(OS::Posix);
+        platform.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/empty-root");
+        platform.addFolder("/empty-root");
+        platform.setEnvironmentVariable("PATH", c.path);
+        platform.setEnvironmentVariable(SelectionReport::kVariable, "/report.txt");
+        for (const char* home : {"/usr/lib/jvm/java-17-openjdk-amd64", "/opt/jdk-21"}) {
+            platform.addFile(std::string(home) + "/release", release("17.0.15"));
+            platform.addFile(std::string(home) + "/bin/java");
+            platform.addLibrary(std::string(home) + "/lib/server/libjvm.so", {{"JNI_CreateJavaVM", create}});
+            platform.addFile(std::string(home) + "/lib/server/libjvm.so");
+        }
+        platform.addFile("/opt/jdk8/release", release("1.8.0_401"));
+        platform.addFile("/opt/jdk8/jre/bin/java");
+        platform.addFile("/opt/jdk8/jre/lib/" + kArch + "/server/libjvm.so");
+        platform.addLibrary("/opt/jdk8/jre/lib/" + kArch + "/server/libjvm.so", {{"JNI_CreateJavaVM", create}});
+        platform.addFile("/opt/odd/java");
+        for (const auto& [java, target] : c.links) {
+            platform.addFile(java);
+            platform.setRealPath(java, target);
+        }
+        SelectionSettings settings;
+        const auto locate = [&] { return JVMLocator(settings, platform).locateMostAppropriateJVM().m_javaHomePath; };
+        if (c.chosenHome == nullptr) {
+            EXPECT_EQ(reporter.exitDetailOf(locate), "No acceptable JVMs were found.") << c.name;
+            continue;
+        }
+        try {
+            EXPECT_EQ(locate(), c.chosenHome) << c.name;
+        } catch (const ProcessExit&) {
+            ADD_FAILURE() << c.name << ": " << platform.errorBoxes().back().text;
+        }
+        const std::string report = platform.fileContent("/report.txt").value_or("");
+        EXPECT_NE(report.find("source: the java on PATH ("), std::string::npos) << c.name << "\n" << report;
+        EXPECT_NE(report.find(std::string(" -> ") + c.chosenHome), std::string::npos) << c.name << "\n" << report;
+    }
+}
+
+// CASHVIGIL_JVM_ROOT may list several roots; each is read as the one root
+// is, and all of them are ranked together.
+TEST(JvmRootListTest, EveryRootOfTheListIsRanked) {
+    FakePlatform platform;
+    platform.setOperatingSystem(OS::Posix);
+    platform.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/a:/missing::/b/");
+    const auto runtime = [&](const std::string& home, const std::string& version) {
+        platform.addFile(home + "/release", release(version));
+        platform.addFile(home + "/bin/javac");
+        platform.addFile(home + "/lib/server/libjvm.so");
+    };
+    runtime("/a/jdk-11", "11.0.22");
+    runtime("/b/jdk-17", "17.0.15");
+    // The same version in both roots: a twin only within its own root.
+    runtime("/a/jdk-8", "1.8.0_401");
+    runtime("/b/jdk-8", "1.8.0_401");
+    EXPECT_EQ(JvmRootSource::roots(platform), (std::vector<std::string>{"/a", "/missing", "/b/"}));
+    SelectionSettings settings;
+    JVMLocator locator(settings, platform);
+    JVMRecordList list;
+    locator.locateJVMs(list);
+    std::vector<std::string> homes;
+    for (const JVMRecord& record : list) homes.push_back(record.m_javaHomePath);
+    EXPECT_EQ(homes, (std::vector<std::string>{"/a/jdk-11", "/a/jdk-8", "/b/jdk-17", "/b/jdk-8"}));
+    platform.unsetEnvironmentVariable("CASHVIGIL_JVM_ROOT");
+    EXPECT_EQ(JvmRootSource::roots(platform), (std::vector<std::string>{"/usr/lib/jvm"}));
+}
+
+// Of two runtimes of one version under the root, the first hides the second
+// only when its library can be loaded.
+TEST(OddRuntimeTest, OnlyALoadableRuntimeHidesItsTwin) {
+    const std::string otherWidth = JVMRecord::kLauncherWidth == 64 ? "32" : "64";
+    const std::string otherProcessor = Platform::ownProcessor() == "arm64" ? "x86-64" : "arm64";
+    const std::vector<std::pair<const char*, std::function<void(FakePlatform&, const std::string&)>>> spoils = {
+        {"other width", [&](FakePlatform& p, const std::string& l) {
+             p.addFile(l);
+             p.setLibraryWidth(l, static_cast<unsigned>(std::stoi(otherWidth)));
+         }},
+        {"other processor", [&](FakePlatform& p, const std::string& l) {
+             p.addFile(l);
+             p.setLibraryProcessor(l, otherProcessor);
+         }},
+        {"folder", [](FakePlatform& p, const std::string& l) { p.addFolder(l); }},
+    };
+    for (const auto& [name, spoil] : spoils) {
+        FakePlatform platform;
+        DetailReporter reporter(platform);
+        platform.setOperatingSystem(OS::Posix);
+        // In byte order jdk-17-i386 comes first.
+        for (const char* home : {"/usr/lib/jvm/jdk-17-i386", "/usr/lib/jvm/jdk-17-x64"}) {
+            platform.addFile(std::string(home) + "/release", release("17.0.15"));
+            platform.addFile(std::string(home) + "/bin/javac");
+        }
+        spoil(platform, "/usr/lib/jvm/jdk-17-i386/lib/server/libjvm.so");
+        platform.addFile("/usr/lib/jvm/jdk-17-x64/lib/server/libjvm.so");
+        SelectionSettings settings;
+        try {
+            EXPECT_EQ(JVMLocator(settings, platform).locateMostAppropriateJVM().m_javaHomePath,
+                      "/usr/lib/jvm/jdk-17-x64")
+                << name;
+        } catch (const ProcessExit&) {
+            ADD_FAILURE() << name << ": " << platform.errorBoxes().back().text;
+        }
+    }
+}
+
 // Each home's release file is read once per start, however many sources
 // name the home and however many steps look at it.
 TEST_F(SourcesSelectionTest, EachReleaseFileIsReadOncePerStart) {
@@ -613,6 +852,19 @@ TEST_F(SourcesSelectionTest, PreReleaseRanksBelowItsRelease) {
         {{"25-ea"}, "25", "", nullptr},
         {{"25-ea", "17.0.15"}, "25", "", nullptr},
         {{"26-ea+5", "25.0.1+8"}, "", "", "26-ea+5"},
+        // Limits are written as runtimes write versions: a build number does
+        // not rank, a pre-release limit sits just below its release.
+        {{"17.0.15"}, "17.0.2", "", "17.0.15"},
+        {{"17.0.15"}, "17.0.2+8", "", "17.0.15"},
+        {{"17.0.15"}, "17-ea", "", "17.0.15"},
+        {{"17.0.15"}, "", "17.0.15+6", "17.0.15"},
+        {{"17.0.15"}, "", "16-ea", nullptr},
+        {{"25.0.3"}, "25-ea", "", "25.0.3"},
+        {{"25-ea+3"}, "25-ea", "25-ea+9", "25-ea+3"},
+        {{"24.0.2"}, "25-ea", "", nullptr},
+        // A limit of a feature release alone is that release without its
+        // updates: max 17 excludes 17.0.15.
+        {{"17.0.15"}, "", "17", nullptr},
     };
     for (const Case& c : cases) {
         FakePlatform platform;

@@ -14,6 +14,7 @@ class JVMRecord;
 // record when the launch begins.
 struct LaunchSettings {
     const JVMRecord* m_foundJvm = nullptr;             // owned by JVM selection
+    std::vector<std::string> m_jvmLoadFailures;        // passed over: "<library>: <reason>"
     std::string m_debugFile;                           // empty: no debug lines
     std::string m_propertiesDebugText;                 // the settings' debug line
     std::vector<std::string> m_javaSystemProperties;   // JVM options, in order

@@ -1,8 +1,10 @@
 #include "jvm/MemorySizing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,9 +17,16 @@ namespace {
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
+// The machine's memory as far as this process may use it: a container's or a
+// service unit's memory limit (a control group's) caps both figures, or a
+// heap sized on the host's memory would invite the out-of-memory killer.
 Platform::MemoryStatus queryMemory(Platform& platform) {
     Platform::MemoryStatus status;
     if (!platform.memoryStatus(status)) throw std::runtime_error("memory status query failed");
+    if (const std::optional<std::uint64_t> limit = platform.memoryLimit()) {
+        status.totalPhysicalBytes = std::min(status.totalPhysicalBytes, *limit);
+        status.availablePhysicalBytes = std::min(status.availablePhysicalBytes, *limit);
+    }
     return status;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include <clocale>
 
 #include "platform/fake/FakePlatform.h"
@@ -76,6 +79,30 @@ TEST(MemorySizingTest, MemoryIsQueriedInKibibytesAndAFailureThrows) {
     platform.setMemoryStatusFails(true);
     EXPECT_ANY_THROW(totalPhysicalMemoryKb(platform));
     EXPECT_ANY_THROW(availablePhysicalMemoryKb(platform));
+}
+
+// In a container or a service unit with a memory limit, the limit is the
+// memory there is: it caps the total and the available figure alike.
+TEST(MemorySizingTest, ControlGroupLimitCapsBothFigures) {
+    struct Case {
+        std::optional<std::uint64_t> limit;
+        double totalKb;
+        double availableKb;
+    };
+    const std::uint64_t gib = 1024u * 1024u * 1024u;
+    const Case cases[] = {
+        {std::nullopt, 8 * 1048576.0, 6 * 1048576.0},
+        {gib, 1048576, 1048576},
+        {7 * gib, 7 * 1048576.0, 6 * 1048576.0},
+        {64 * gib, 8 * 1048576.0, 6 * 1048576.0},  // above the machine: no effect
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.setMemoryStatus(8 * gib, 6 * gib);
+        platform.setMemoryLimit(c.limit);
+        EXPECT_DOUBLE_EQ(totalPhysicalMemoryKb(platform), c.totalKb) << c.limit.value_or(0);
+        EXPECT_DOUBLE_EQ(availablePhysicalMemoryKb(platform), c.availableKb) << c.limit.value_or(0);
+    }
 }
 
 }  // namespace

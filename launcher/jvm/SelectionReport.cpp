@@ -35,7 +35,11 @@ std::vector<std::string> rejections(const JVMRecord& record, const SelectionSett
     } else if (!settings.isVersionAtMostMax(record.m_version, preRelease)) {
         reasons.push_back("version above runova.max.java.version=" + settings.m_maxJavaVersion);
     }
-    if (record.isOfOtherWidth()) reasons.push_back(widthWords(record.m_libraryWidth));
+    if (!record.m_libraryProblem.empty()) {
+        reasons.push_back(record.m_libraryProblem);
+    } else if (record.isOfOtherWidth()) {
+        reasons.push_back(widthWords(record.m_libraryWidth));
+    }
     const std::string& bundleWish = settings.m_customJavaBundle;
     if ((bundleWish == "require_sdk" && record.m_javaBundle != "sdk") ||
         (bundleWish == "require_jre" && record.m_javaBundle != "jre")) {
@@ -47,6 +51,12 @@ std::vector<std::string> rejections(const JVMRecord& record, const SelectionSett
         reasons.push_back("a " + record.m_binJvmDir + " JVM, but runova.bin.jvm.dir=" + kindWish);
     }
     return reasons;
+}
+
+// A library file that is there, or an entry of its name that is no file.
+std::string presence(const std::string& problem) {
+    return problem.compare(0, JVMRecord::kNotARegularFile.size(), JVMRecord::kNotARegularFile) == 0 ? "present"
+                                                                                                 : "exists";
 }
 
 std::string describe(const JVMRecord& record) {
@@ -91,8 +101,8 @@ void SelectionReport::source(const std::string& description, std::size_t candida
          (candidates == 1 ? " candidate" : " candidates"));
 }
 
-void SelectionReport::tried(const std::string& jvmPath, bool exists, unsigned otherWidth) {
-    const std::string state = !exists ? "missing" : otherWidth == 0 ? "exists" : "exists, " + widthWords(otherWidth);
+void SelectionReport::tried(const std::string& jvmPath, bool exists, const std::string& problem) {
+    const std::string state = !exists ? "missing" : problem.empty() ? "exists" : presence(problem) + ", " + problem;
     line("  tried " + jvmPath + ": " + state);
 }
 
@@ -107,7 +117,8 @@ void SelectionReport::ranked(const JVMRecordList& candidates, const SelectionSet
     for (const JVMRecord& record : candidates) {
         std::string text = "candidate: " + describe(record) + "home " + record.m_javaHomePath + "; version " +
                            orNone(record.m_version + record.m_preRelease) + "; " + bundleName(record.m_javaBundle) + "; " +
-                           record.m_binJvmDir + " JVM " + record.m_jvmPath + " exists; key " +
+                           record.m_binJvmDir + " JVM " + record.m_jvmPath +
+                           " " + presence(record.m_libraryProblem) + "; key " +
                            record.m_comparableVersion + "; ";
         if (record.m_acceptable) {
             text += "acceptable";

@@ -38,9 +38,9 @@ public:
     void wishes(const SelectionSettings& settings);
     void line(const std::string& text);
     void source(const std::string& description, std::size_t candidates);
-    // otherWidth: the width of a library that exists but is not the
-    // launcher's; 0 otherwise.
-    void tried(const std::string& jvmPath, bool exists, unsigned otherWidth = 0);
+    // problem: why a library that exists cannot be loaded (see
+    // JVMRecord::whyNotLoadable); empty otherwise.
+    void tried(const std::string& jvmPath, bool exists, const std::string& problem = std::string());
     // A candidate dropped because neither of its JVM libraries exists.
     void withoutJvmLibrary(const JVMRecord& record, const std::string& clientPath,
                            const std::string& serverPath);

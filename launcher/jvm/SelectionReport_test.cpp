@@ -21,6 +21,8 @@ const std::string kBits = std::to_string(sizeof(void*) * 8);
 const std::string kOtherBits = sizeof(void*) == 4 ? "64" : "32";
 const unsigned kOtherWidth = sizeof(void*) == 4 ? 64 : 32;
 
+void noJvmCreation() {}
+
 class SelectionReportTest : public ::testing::Test {
 protected:
     SelectionReportTest() { m_platform.addFolder("C:\\Support"); }
@@ -29,6 +31,8 @@ protected:
 
     void modernHome(const std::string& home, const std::string& version) {
         m_platform.addFile(home + "\\bin\\server\\jvm.dll");
+        // A library that loads: selection tries it before it chooses.
+        m_platform.addLibrary(home + "\\bin\\server\\jvm.dll", {{"JNI_CreateJavaVM", &noJvmCreation}});
         m_platform.addFile(home + "\\bin\\javac.exe");
         m_platform.addFile(home + "\\release", "JAVA_VERSION=\"" + version + "\"\n");
     }

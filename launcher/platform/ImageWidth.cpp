@@ -42,7 +42,57 @@ unsigned peWidth(const ImageReader& readAt) {
     }
 }
 
+std::string machineName(std::uint32_t machine) { return "machine " + std::to_string(machine); }
+
+std::string elfProcessor(std::uint32_t machine) {
+    switch (machine) {
+        case 3: return "x86";       // EM_386
+        case 62: return "x86-64";   // EM_X86_64
+        case 40: return "arm";      // EM_ARM
+        case 183: return "arm64";   // EM_AARCH64
+        case 21: return "ppc64";    // EM_PPC64
+        case 22: return "s390x";    // EM_S390
+        case 243: return "riscv";   // EM_RISCV
+        default: return machineName(machine);
+    }
+}
+
+std::string peProcessor(std::uint32_t machine) {
+    switch (machine) {
+        case kMachineI386: return "x86";
+        case kMachineAmd64: return "x86-64";
+        case kMachineArmThumb2: return "arm";
+        case kMachineArm64: return "arm64";
+        default: return machineName(machine);
+    }
+}
+
 }  // namespace
+
+std::string imageProcessor(const ImageReader& readAt) {
+    unsigned char start[kElfClass + 2];
+    if (!readAt(0, start, sizeof start)) return std::string();
+    if (start[0] == kElfMagic[0] && start[1] == kElfMagic[1] && start[2] == kElfMagic[2] &&
+        start[3] == kElfMagic[3]) {
+        // e_machine follows e_ident (16 bytes) and e_type, in the byte order
+        // EI_DATA names: 1 little-endian, 2 big-endian.
+        unsigned char machine[2];
+        if (!readAt(18, machine, sizeof machine)) return std::string();
+        const unsigned char order = start[kElfClass + 1];
+        if (order != 1 && order != 2) return std::string();
+        return elfProcessor(order == 1 ? littleEndian(machine, 2)
+                                       : (static_cast<std::uint32_t>(machine[0]) << 8) | machine[1]);
+    }
+    if (start[0] != 'M' || start[1] != 'Z') return std::string();
+    unsigned char offsetBytes[4];
+    if (!readAt(kPeHeaderOffset, offsetBytes, sizeof offsetBytes)) return std::string();
+    unsigned char header[6];
+    if (!readAt(littleEndian(offsetBytes, 4), header, sizeof header)) return std::string();
+    if (header[0] != 'P' || header[1] != 'E' || header[2] != 0 || header[3] != 0) return std::string();
+    return peProcessor(littleEndian(header + 4, 2));
+}
+
+
 
 unsigned imageWidth(const ImageReader& readAt) {
     unsigned char start[kElfClass + 1];

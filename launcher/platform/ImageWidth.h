@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace launcher {
 
@@ -19,6 +20,16 @@ using ImageReader = std::function<bool(std::uint64_t offset, void* out, std::siz
 // 0 when the bytes are no such image, or one for a processor not named here:
 // the loader then decides.
 unsigned imageWidth(const ImageReader& readAt);
+
+// The processor the code of an image is for, from ELF's e_machine or a PE's
+// Machine: "x86", "x86-64", "arm", "arm64", "ppc64", "s390x", "riscv", or
+// "machine <number>" for another one (the names of Platform::ownProcessor).
+// Empty when the bytes are no such image.
+// Two libraries of one width may still be for different processors (x86-64
+// and arm64 runtimes share a machine's 64-bit folders and registry view on
+// Windows on ARM and on multiarch Linux); only one of the launcher's own
+// processor can be loaded.
+std::string imageProcessor(const ImageReader& readAt);
 
 }  // namespace launcher
 

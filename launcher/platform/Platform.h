@@ -53,6 +53,8 @@ public:
         Acquired,       // this process now holds the name
         AlreadyExists,  // another process holds it (ERROR_ALREADY_EXISTS)
         AccessDenied,   // the name may not be opened (ERROR_ACCESS_DENIED)
+        Unusable,       // (POSIX) the lock file is there but cannot serve: a
+                        // link, a file of another user (instanceLockProblem)
         Failed          // any other failure; start-up goes on without the lock
     };
 
@@ -61,6 +63,10 @@ public:
     // GetLastError). A lock that was acquired is never released by the
     // caller: the operating system drops it when the process ends.
     virtual InstanceLock createInstanceLock(const std::string& name) = 0;
+
+    // Why the last createInstanceLock answered Unusable, naming the file;
+    // empty otherwise.
+    virtual std::string instanceLockProblem() = 0;
 
     // ---- Process ----------------------------------------------------------
 
@@ -115,8 +121,20 @@ public:
     virtual std::unique_ptr<std::istream> openTextFile(const std::string& path) = 0;
 
     // Appends the text to the file, creating it when missing (text mode: a
-    // line feed becomes the platform's line end). False on failure.
+    // line feed becomes the platform's line end). False on failure. A file it
+    // creates is for its owner alone (the debug file holds every JVM
+    // option): mode 0600 on POSIX; on Windows it gets the access list of its
+    // folder, which under the user's profile admits that user alone.
     virtual bool appendToFile(const std::string& path, const std::string& text) = 0;
+
+    // The absolute path of an existing file or folder with every link
+    // followed and "." and ".." resolved (POSIX realpath; Windows: its full
+    // path). Empty when it does not exist or cannot be resolved.
+    virtual std::string realPath(const std::string& path) = 0;
+
+    // True when the path names a regular file, links followed: false for a
+    // folder, a FIFO, a device, a broken link, or nothing at all.
+    virtual bool isRegularFile(const std::string& path) = 0;
 
     // ---- Environment ------------------------------------------------------
 
@@ -173,6 +191,13 @@ public:
         std::uint64_t availablePhysicalBytes = 0;
     };
 
+    // The memory limit of the process's control group, in bytes: on Linux
+    // the smallest of cgroup v2's memory.max or v1's memory.limit_in_bytes
+    // along the group's path ("max", or a v1 figure beyond any machine, is
+    // no limit). Empty when there is none or it cannot be read; always empty
+    // on Windows.
+    virtual std::optional<std::uint64_t> memoryLimit() = 0;
+
     // Queries the physical memory afresh (GlobalMemoryStatusEx; POSIX:
     // MemTotal and MemAvailable of the kernel). False when the query fails.
     virtual bool memoryStatus(MemoryStatus& status) = 0;
@@ -200,12 +225,43 @@ public:
     // cannot be loaded into it.
     virtual unsigned libraryWidth(const std::string& path) = 0;
 
+    // The processor the code of the library at that path is for, read from
+    // its headers without loading it (imageProcessor, ImageWidth.h: "x86-64",
+    // "arm64", ...). Empty when the file cannot be read or is no library.
+    virtual std::string libraryProcessor(const std::string& path) = 0;
+
+    // The processor this program's code is for, named as libraryProcessor
+    // names them.
+    static std::string ownProcessor() {
+#if defined(__x86_64__) || defined(_M_X64)
+        return "x86-64";
+#elif defined(__i386__) || defined(_M_IX86)
+        return "x86";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+        return "arm64";
+#elif defined(__arm__) || defined(_M_ARM)
+        return "arm";
+#elif defined(__powerpc64__)
+        return "ppc64";
+#elif defined(__s390x__)
+        return "s390x";
+#elif defined(__riscv)
+        return "riscv";
+#else
+#error "Unknown processor: add its name"
+#endif
+    }
+
     // Loads the library at that path into the process (LoadLibraryA /
     // dlopen): the file the path names, a relative path taken from the
     // current folder, never a name for the system's library search. Null when
     // it cannot be loaded, or is damaged so that loading it would crash the
     // process (a file cut short).
     virtual std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) = 0;
+
+    // Why the last loadLibrary that returned null failed, in the loader's
+    // words (dlerror; the system message of GetLastError), for messages.
+    virtual std::string libraryLoadError() = 0;
 
     // ---- Console control --------------------------------------------------
 

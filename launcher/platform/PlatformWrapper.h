@@ -64,6 +64,9 @@ public:
     InstanceLock createInstanceLock(const std::string& name) override {
         return forward("createInstanceLock", kResultMayFail, [&] { return m_target.createInstanceLock(name); });
     }
+    std::string instanceLockProblem() override {
+        return forward("instanceLockProblem", kResultMayFail, [&] { return m_target.instanceLockProblem(); });
+    }
 
     std::string executablePath() override {
         return forward("executablePath", kResultMayFail, [&] { return m_target.executablePath(); });
@@ -100,6 +103,14 @@ public:
         return forward("appendToFile", kResultMayFail, [&] { return m_target.appendToFile(path, text); });
     }
 
+    std::string realPath(const std::string& path) override {
+        return forward("realPath", kResultMayFail, [&] { return m_target.realPath(path); });
+    }
+
+    bool isRegularFile(const std::string& path) override {
+        return forward("isRegularFile", kResultMayFail, [&] { return m_target.isRegularFile(path); });
+    }
+
     std::optional<std::string> environmentVariable(const std::string& name) override {
         return forward("environmentVariable", kResultMayFail, [&] { return m_target.environmentVariable(name); });
     }
@@ -114,12 +125,24 @@ public:
         return std::make_unique<ForwardingRegistryKey>(*this, std::move(key));
     }
 
+    std::optional<std::uint64_t> memoryLimit() override {
+        return forward("memoryLimit", kResultMayFail, [&] { return m_target.memoryLimit(); });
+    }
+
     bool memoryStatus(MemoryStatus& status) override {
         return forward("memoryStatus", kResultMayFail, [&] { return m_target.memoryStatus(status); });
     }
 
     unsigned libraryWidth(const std::string& path) override {
         return forward("libraryWidth", kResultMayFail, [&] { return m_target.libraryWidth(path); });
+    }
+
+    std::string libraryProcessor(const std::string& path) override {
+        return forward("libraryProcessor", kResultMayFail, [&] { return m_target.libraryProcessor(path); });
+    }
+
+    std::string libraryLoadError() override {
+        return forward("libraryLoadError", kResultMayFail, [&] { return m_target.libraryLoadError(); });
     }
 
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
@@ -140,7 +163,7 @@ public:
     template <typename Result>
     static int failureResultCount() {
         if constexpr (std::is_same_v<Result, InstanceLock>) {
-            return 3;
+            return 4;
         } else {
             return 1;
         }
@@ -149,7 +172,7 @@ public:
     static Result failureResult(int index) {
         if constexpr (std::is_same_v<Result, InstanceLock>) {
             const InstanceLock results[] = {InstanceLock::Failed, InstanceLock::AlreadyExists,
-                                            InstanceLock::AccessDenied};
+                                            InstanceLock::AccessDenied, InstanceLock::Unusable};
             return results[index];
         } else {
             return Result{};

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -99,6 +100,7 @@ enum class Expect {
     GoesOn,          // the start ends as it does without the fault
     HandlerMessage,  // ends as a throw at that call would (the handler's message)
     Message,         // ends with this detail
+    MessageBeginning,  // ends with a message that begins with the one of this detail
     SilentExit,      // exit code 1, no box
 };
 
@@ -125,8 +127,15 @@ std::vector<ResultRule> commonRules() {
         {"TextFile::read", kLoadingFile, Expect::Message, kLoadingFile},
         // Heap sizing from a memory size that could not be read.
         {"memoryStatus", nullptr, Expect::HandlerMessage, ""},
-        {"loadLibrary", nullptr, Expect::HandlerMessage, ""},
-        {"DynamicLibrary::symbol", nullptr, Expect::HandlerMessage, ""},
+        // A lock file that cannot serve: said, with its reason.
+        {"createInstanceLock", nullptr, Expect::MessageBeginning,
+         "Error in Java launcher. The single-instance lock cannot be used: ", 3},
+        // Selection tries the library of the best runtime and takes the next
+        // when it does not load; the launch names the library that does not.
+        {"loadLibrary", "Error while locating the most appropriate JVM.", Expect::GoesOn, ""},
+        {"DynamicLibrary::symbol", "Error while locating the most appropriate JVM.", Expect::GoesOn, ""},
+        {"loadLibrary", nullptr, Expect::MessageBeginning, "Error while launching program with JVM. "},
+        {"DynamicLibrary::symbol", nullptr, Expect::MessageBeginning, "Error while launching program with JVM. "},
         {"setConsoleControlHandler(add)", nullptr, Expect::Message, "Unable to catch console ctrl events."},
     };
 }
@@ -175,6 +184,57 @@ std::vector<Scenario> scenarios() {
          },
          reachesMain,
          {}},
+        {"the best runtime's library does not load",
+         [](FakePlatform& machine) {
+             commonMachine(machine);
+             // Ranked first, but its jvm.dll is no library: the next
+             // runtime in rank order starts.
+             machine.setRegistryString("SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.6.0_30", "JavaHome",
+                                       "C:\\Java\\jre630");
+             machine.addFile("C:\\Java\\jre630\\bin\\client\\jvm.dll");
+             machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "C:\\App\\selection.txt");
+             machine.addFile(kLap, kCommonLap + "-Dhome=${FOUND_JAVA_HOME}\n");
+         },
+         reachesMain,
+         {}},
+        {"POSIX machine: the java on PATH, a list of roots, a memory limit",
+         [](FakePlatform& machine) {
+             machine.setOperatingSystem(Platform::OperatingSystem::Posix);
+             machine.setExecutablePath("/opt/app/bin/launcher");
+             machine.addFolder("/opt/app/bin");
+             machine.addFolder("/home/user");
+             machine.setCurrentFolder("/home/user");
+             machine.setMemoryLimit(std::uint64_t{1} << 30);
+             // Two roots, the second with a runtime below the version limit
+             // and one that fits; the java on PATH and JAVA_HOME lead to
+             // another that fits. All are ranked together, and losing any
+             // one of them still leaves a JVM.
+             machine.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/opt/empty:/usr/lib/jvm");
+             machine.addFolder("/opt/empty");
+             machine.addFile("/usr/lib/jvm/jdk-11/release", "JAVA_VERSION=\"11.0.22\"\n");
+             addJvm(machine, "/usr/lib/jvm/jdk-11/lib/server/libjvm.so");
+             machine.addFile("/usr/lib/jvm/jdk-17/release", "JAVA_VERSION=\"17.0.15\"\n");
+             addJvm(machine, "/usr/lib/jvm/jdk-17/lib/server/libjvm.so");
+             machine.setEnvironmentVariable("JAVA_HOME", "/opt/jdk-21");
+             machine.addFile("/opt/jdk-21/release", "JAVA_VERSION=\"21.0.1\"\n");
+             machine.addFile("/opt/jdk-21/bin/java");
+             addJvm(machine, "/opt/jdk-21/lib/server/libjvm.so");
+             machine.addFile("/usr/bin/java");
+             machine.setRealPath("/usr/bin/java", "/opt/jdk-21/bin/java");
+             machine.setEnvironmentVariable("PATH", "/usr/local/bin:/usr/bin");
+             machine.addFile("/opt/app/bin/launcher.lap",
+                             "runova.error.show.detail=yes\n"
+                             "runova.main.class=com.example.Main\n"
+                             "runova.min.java.version=17\n"
+                             "runova.java.rank.all.sources=yes\n"
+                             "runova.memory.max.total.percent=50\n"
+                             "runova.debug.file=${SELF_HOME}/debug.txt\n"
+                             "-Dhome=${FOUND_JAVA_HOME}\n");
+         },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher"},
         {"main class missing",
          [](FakePlatform& machine) {
              commonMachine(machine);
@@ -421,6 +481,14 @@ std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault
                 return endsWith(1, handlerText.c_str());
             case Expect::Message:
                 return endsWith(1, boxText(at, rule.detail).c_str());
+            case Expect::MessageBeginning: {
+                const std::string beginning = at.showDetail ? boxText(at, rule.detail) : at.errorText;
+                if (outcome.exitCode != 1 || outcome.boxes.size() != 1 || outcome.boxes[0].caption != exe ||
+                    outcome.boxes[0].text.compare(0, beginning.size(), beginning) != 0) {
+                    return "expected exit 1, a box beginning \"" + beginning + "\"";
+                }
+                return std::string();
+            }
             case Expect::SilentExit:
                 return endsWith(1, nullptr);
             case Expect::GoesOn:

@@ -2,11 +2,31 @@
 
 #include "jvm/JVMLauncher.h"
 #include "jvm/LaunchSettings.h"
+#include "jvm/SelectionReport.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 
+#include <memory>
+
 namespace launcher {
+
+namespace {
+
+// Said on standard error (the error box on Windows) and in the selection
+// report, if one is asked for.
+void reportUnusableLock(Platform& platform) {
+    const std::string problem = "The single-instance lock cannot be used: " + platform.instanceLockProblem();
+    // With its reason whatever runova.error.show.detail would say: the .lap
+    // is not read yet, and without it the message would not say why.
+    platform.showErrorBox(platform.executablePath(), ErrorReporter::current().errorText() + " " + problem);
+    if (const std::unique_ptr<SelectionReport> report = SelectionReport::fromEnvironment(platform)) {
+        report->none(problem);
+        report->write();
+    }
+}
+
+}  // namespace
 
 int launcherMain(Platform& platform, int argc, char** argv) {
     ScopedErrorReporter reporter(platform);
@@ -16,6 +36,14 @@ int launcherMain(Platform& platform, int argc, char** argv) {
         const Platform::InstanceLock lock = platform.createInstanceLock(kInstanceLockName);
         if (lock == Platform::InstanceLock::AlreadyExists || lock == Platform::InstanceLock::AccessDenied) {
             return 1;  // another copy runs: leave silently
+        }
+        if (lock == Platform::InstanceLock::Unusable) {
+            // Not another copy: someone or something has put a file the
+            // launcher cannot lock where its lock file belongs. Said on
+            // standard error and in the selection report, if one is asked
+            // for (the .lap, and so the debug file, is not read yet).
+            reportUnusableLock(platform);
+            return 1;
         }
         const Properties built = buildProperties(platform, argc, argv);
         // The launch works on main's own copy of the record.

@@ -74,7 +74,8 @@ TEST_F(LauncherMainTest, NormalRunBuildsTheRecordAndReturnsZero) {
     EXPECT_EQ(record.findClassNames.front(), "com/example/Main");
     EXPECT_EQ(record.mainArguments, (std::vector<std::u16string>{u"a", u"b", u"c"}));
     EXPECT_EQ(record.options, (std::vector<std::string>{"-Dx=D:\\Work", "-Xmx65536k"}));
-    EXPECT_EQ(platform.libraryLoadRequests(), std::vector<std::string>{kJvm});
+    // Tried once by selection (loaded and unloaded), then loaded to start.
+    EXPECT_EQ(platform.libraryLoadRequests(), (std::vector<std::string>{kJvm, kJvm}));
     EXPECT_EQ(platform.fileContent("C:\\App\\debug.txt"),
               "The chosen JVM: m_jvmPath=C:\\Java\\jre6\\bin\\client\\jvm.dll,m_javaBundle=jre,m_binJvmDir=client,"
               "m_comparableVersion=001.006.000.016.B2.D2.,m_javaHomePath=C:\\Java\\jre6,m_version=1.6.0_16,"
@@ -263,7 +264,8 @@ public:
         return PlatformWrapper::openLocalMachineKey(path, view);
     }
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override {
-        if (fire(Fault::LaunchThrows)) throw std::bad_alloc();
+        // The launch's load, after the one selection tries the library with.
+        if (++m_loads == 2 && fire(Fault::LaunchThrows)) throw std::bad_alloc();
         return PlatformWrapper::loadLibrary(path);
     }
     bool memoryStatus(MemoryStatus& status) override {
@@ -286,6 +288,7 @@ public:
 private:
     const Fault m_fault;
     bool m_fired = false;
+    int m_loads = 0;
 };
 
 TEST_F(LauncherMainTest, EveryCallSiteReportsItsOwnMessage) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,14 @@ TEST_F(LauncherExeTest, MissingConfigurationShowsTheDefaultText) {
     expectFailure("Error in Java launcher.");
 }
 
+// A Ctrl+Z byte in the .lap is a character like any other, not the end of
+// the file: the lines after it apply (here a version limit no runtime meets).
+TEST_F(LauncherExeTest, CtrlZInTheLapDoesNotEndIt) {
+    lap("runova.error.default.text=Start failed.\r\nrunova.error.show.detail=yes\r\n"
+        "runova.main.class=com.example.Main\r\n-Dnote=a\x1A" "b\r\nrunova.min.java.version=50\r\n");
+    expectFailure("Start failed. No acceptable JVMs were found.");
+}
+
 TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
     const std::string errorLines =
         "runova.error.default.text=Start failed.\r\nrunova.error.show.detail=yes\r\n";
@@ -233,7 +242,9 @@ TEST_F(LauncherExeTest, FailuresShowTheConfiguredTextAndTheirDetail) {
                      m_root / "not a jvm\\bin\\client\\jvm.dll"));
     lap(errorLines + "runova.main.class=com.example.Main\r\nrunova.java.home.path=" +
         (m_root / "not a jvm") + "\r\n");
-    expectFailure("Start failed. Error while launching program with JVM.");
+    // The library is named after the launch's message.
+    expectFailure("Start failed. Error while launching program with JVM. " +
+                  (m_root / "not a jvm\\bin\\client\\jvm.dll") + " exports no JNI_CreateJavaVM.");
 
     lap("runova.error.default.text=Start failed.\r\nrunova.main.class=com.example.Main\r\n");
     script("mainThrows=1\n");
@@ -318,6 +329,44 @@ TEST_F(LauncherExeTest, OnlyAJavaSoftKeyOfToday) {
     setHome("SOFTWARE\\JavaSoft\\JDK\\17", jdk);
     lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
     EXPECT_EQ(jdk + "\\bin\\server\\jvm.dll", loadedJvm());
+}
+
+// Runtimes that outrank a good one but cannot start it: an ARM64 jvm.dll
+// (Windows on ARM lists x64 and ARM64 runtimes in the same 64-bit view)
+// and a damaged one. Each is passed over with its reason; the good one
+// starts.
+TEST_F(LauncherExeTest, RuntimesThatCannotLoadArePassedOverForAGoodOne) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    const std::string good = m_root / "jdk-17";
+    ASSERT_TRUE(modernRuntime(good, "17.0.15", true));
+    setHome("SOFTWARE\\JavaSoft\\JDK\\17", good);
+    // The test jvm.dll with its PE Machine field made ARM64's.
+    const std::string arm64 = m_root / "jdk-25-arm64";
+    ASSERT_TRUE(modernRuntime(arm64, "25.0.1", true));
+    std::string image = readBinaryFile(arm64 + "\\bin\\server\\jvm.dll");
+    ASSERT_GT(image.size(), 0x40u);
+    const std::uint32_t peOffset = static_cast<unsigned char>(image[0x3C]) |
+                                   static_cast<unsigned char>(image[0x3D]) << 8;
+    ASSERT_GT(image.size(), peOffset + 6u);
+    image[peOffset + 4] = static_cast<char>(0x64);
+    image[peOffset + 5] = static_cast<char>(0xAA);
+    writeBinaryFile(arm64 + "\\bin\\server\\jvm.dll", image);
+    setHome("SOFTWARE\\JavaSoft\\JDK\\25", arm64);
+    const std::string damaged = m_root / "jdk-21";
+    ASSERT_TRUE(modernRuntime(damaged, "21.0.2", true));
+    writeBinaryFile(damaged + "\\bin\\server\\jvm.dll", "MZ, but nothing more");
+    setHome("SOFTWARE\\JavaSoft\\JDK\\21", damaged);
+
+    const std::string report = m_root / "report.txt";
+    SetEnvironmentVariableA("CASHVIGIL_LAUNCHER_REPORT", report.c_str());
+    lap("runova.main.class=com.example.Main\r\nrunova.error.show.detail=yes\r\n");
+    EXPECT_EQ(good + "\\bin\\server\\jvm.dll", loadedJvm());
+    const std::string text = readBinaryFile(report);
+    // The 32-bit launcher sees a library of the other width.
+    const std::string reason = sizeof(void*) == 8 ? "a JVM library for arm64, which this x86-64 launcher cannot load"
+                                                  : "a 64-bit JVM library, which this 32-bit launcher cannot load";
+    EXPECT_NE(std::string::npos, text.find(reason)) << text;
+    EXPECT_NE(std::string::npos, text.find("did not load: " + damaged + "\\bin\\server\\jvm.dll: ")) << text;
 }
 
 TEST_F(LauncherExeTest, OnlyAVendorKey) {

@@ -4,6 +4,8 @@
 #include "startup/LauncherMain.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: see openClosedStandardDescriptors.
+    launcher::PosixPlatform::openClosedStandardDescriptors();
     launcher::PosixPlatform platform;
     return launcher::launcherMain(platform, argc, argv);
 }

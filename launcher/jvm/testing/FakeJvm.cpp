@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace launcher {
 
@@ -131,8 +133,37 @@ jint FakeJvm::create(JavaVM** vm, void** env, void* args) {
     const auto* initArgs = static_cast<const JavaVMInitArgs*>(args);
     m_record.initArgsVersion = initArgs->version;
     m_record.ignoreUnrecognized = initArgs->ignoreUnrecognized;
+    using VfprintfHook = jint(JNICALL*)(FILE*, const char*, va_list);
+    using ExitHook = void(JNICALL*)(jint);
+    using AbortHook = void(JNICALL*)();
+    VfprintfHook vfprintfHook = nullptr;
+    ExitHook exitHook = nullptr;
+    AbortHook abortHook = nullptr;
     for (jint i = 0; i < initArgs->nOptions; ++i) {
-        m_record.options.emplace_back(initArgs->options[i].optionString);
+        const std::string option = initArgs->options[i].optionString;
+        void* const extra = initArgs->options[i].extraInfo;
+        if (option == "vfprintf" || option == "exit" || option == "abort") {
+            m_record.hooks.push_back(option);
+            // The address's bits, copied into a function pointer.
+            if (option == "vfprintf") std::memcpy(&vfprintfHook, &extra, sizeof extra);
+            if (option == "exit") std::memcpy(&exitHook, &extra, sizeof extra);
+            if (option == "abort") std::memcpy(&abortHook, &extra, sizeof extra);
+            continue;
+        }
+        m_record.options.push_back(option);
+    }
+    if (!m_script.createPrints.empty()) {
+        printThrough(vfprintfHook, "%s", m_script.createPrints.c_str());
+    }
+    // A real JVM ends the process after these hooks return; the fake
+    // returns a failure instead, which the launcher must never get to see.
+    if (m_script.createEnds == Script::CreateEnds::CallsExitHook && exitHook != nullptr) {
+        exitHook(1);
+        return JNI_ERR;
+    }
+    if (m_script.createEnds == Script::CreateEnds::CallsAbortHook && abortHook != nullptr) {
+        abortHook();
+        return JNI_ERR;
     }
     if (m_script.createResult < 0) return m_script.createResult;
 
@@ -142,6 +173,17 @@ jint FakeJvm::create(JavaVM** vm, void** env, void* args) {
     *vm = &m_vm.vm;
     *env = &m_envs.back()->env;
     return m_script.createResult;
+}
+
+void FakeJvm::printThrough(jint(JNICALL* hook)(FILE*, const char*, va_list), const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (hook != nullptr) {
+        hook(stderr, format, args);
+    } else {
+        std::vfprintf(stderr, format, args);
+    }
+    va_end(args);
 }
 
 jint FakeJvm::destroy() {

@@ -4,6 +4,8 @@
 #include <jni.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -32,6 +34,12 @@ public:
 
     struct Script {
         jint createResult = JNI_OK;            // negative: creation fails
+        // During creation, as HotSpot does when it refuses its options: the
+        // text is printed through the "vfprintf" hook (to standard error
+        // without one), then creation ends as createEnds says.
+        std::string createPrints;
+        enum class CreateEnds { Returns, CallsExitHook, CallsAbortHook };
+        CreateEnds createEnds = CreateEnds::Returns;
         bool createLeavesException = false;    // creation succeeds, exception pending
         Lookup mainClass = Lookup::Found;
         Lookup mainMethod = Lookup::Found;     // GetStaticMethodID of "main"
@@ -63,7 +71,8 @@ public:
         bool created = false;
         jint initArgsVersion = 0;
         jboolean ignoreUnrecognized = JNI_TRUE;
-        std::vector<std::string> options;
+        std::vector<std::string> options;      // the hooks not among them
+        std::vector<std::string> hooks;        // "vfprintf", "exit", "abort" given
         std::vector<std::string> findClassNames;
         std::vector<StaticMethodLookup> staticMethodLookups;
         std::vector<std::u16string> mainArguments;
@@ -123,6 +132,8 @@ public:
 
     // Called by the function tables.
     jint create(JavaVM** vm, void** env, void* args);
+    // Prints through the "vfprintf" hook, or to standard error without one.
+    static void printThrough(jint(JNICALL* hook)(FILE*, const char*, va_list), const char* format, ...);
     jint destroy();
     jint attach(void** env);
     jint detach();

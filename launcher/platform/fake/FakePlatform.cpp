@@ -405,6 +405,30 @@ void FakePlatform::setLibraryWidth(const std::string& path, unsigned width) {
     m_libraryWidths[keyOf(absolutePath(path))] = width;
 }
 
+void FakePlatform::setLibraryProcessor(const std::string& path, const std::string& processor) {
+    m_libraryProcessors[keyOf(absolutePath(path))] = processor;
+}
+
+std::string FakePlatform::libraryProcessor(const std::string& path) {
+    const auto it = m_libraryProcessors.find(keyOf(absolutePath(path)));
+    return it == m_libraryProcessors.end() ? std::string() : it->second;
+}
+
+void FakePlatform::setRealPath(const std::string& path, const std::string& target) {
+    m_realPaths[keyOf(absolutePath(path))] = target;
+}
+
+std::string FakePlatform::realPath(const std::string& path) {
+    const auto it = m_realPaths.find(keyOf(absolutePath(path)));
+    if (it != m_realPaths.end()) return exists(it->second) ? it->second : std::string();
+    return exists(path) ? path : std::string();
+}
+
+bool FakePlatform::isRegularFile(const std::string& path) {
+    const Node* const node = findNode(path);
+    return node != nullptr && !node->isFolder;
+}
+
 unsigned FakePlatform::libraryWidth(const std::string& path) {
     const auto it = m_libraryWidths.find(keyOf(absolutePath(path)));
     return it == m_libraryWidths.end() ? 0 : it->second;
@@ -413,7 +437,12 @@ unsigned FakePlatform::libraryWidth(const std::string& path) {
 std::unique_ptr<Platform::DynamicLibrary> FakePlatform::loadLibrary(const std::string& path) {
     m_libraryLoadRequests.push_back(path);
     const auto it = m_libraries.find(keyOf(absolutePath(path)));
-    if (it == m_libraries.end()) return nullptr;
+    if (it == m_libraries.end()) {
+        // A file that is there but no library the fake knows is a damaged one.
+        m_libraryLoadError = exists(path) ? path + ": invalid ELF header" : path + ": No such file or directory";
+        return nullptr;
+    }
+    m_libraryLoadError.clear();
     return std::make_unique<FakeLibrary>(it->second, m_loadedLibraries);
 }
 

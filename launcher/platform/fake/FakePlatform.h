@@ -72,17 +72,28 @@ public:
 
     void setMemoryStatus(std::uint64_t totalBytes, std::uint64_t availableBytes);
     void setMemoryStatusFails(bool fails) { m_memoryStatusFails = fails; }
+    // The control group's memory limit memoryLimit gives (unset: none).
+    void setMemoryLimit(std::optional<std::uint64_t> bytes) { m_memoryLimit = bytes; }
+    // Where realPath leads for that path, as a link does (unset: the path's
+    // own absolute form when it exists).
+    void setRealPath(const std::string& path, const std::string& target);
 
     // Another process holds this lock name.
     void holdInstanceLock(const std::string& name);
     // Every createInstanceLock answers with this (unset: normal behaviour).
-    void forceInstanceLockResult(std::optional<InstanceLock> result) { m_forcedLock = result; }
+    void forceInstanceLockResult(std::optional<InstanceLock> result, const std::string& problem = std::string()) {
+        m_forcedLock = result;
+        m_lockProblem = problem;
+    }
     const std::vector<std::string>& instanceLockRequests() const { return m_lockRequests; }
 
     // A library that loadLibrary can load at this path, with its exports.
     void addLibrary(const std::string& path, std::map<std::string, Symbol> symbols);
     // The width libraryWidth gives for the file at this path (unset: 0).
     void setLibraryWidth(const std::string& path, unsigned width);
+    // The processor libraryProcessor gives for the file at this path (unset:
+    // the empty text, unknown).
+    void setLibraryProcessor(const std::string& path, const std::string& processor);
     // Paths given to loadLibrary, in call order (successful or not).
     const std::vector<std::string>& libraryLoadRequests() const { return m_libraryLoadRequests; }
     // Libraries currently loaded (loaded and not yet released).
@@ -113,6 +124,9 @@ public:
     OperatingSystem operatingSystem() const override { return m_operatingSystem; }
 
     InstanceLock createInstanceLock(const std::string& name) override;
+    std::string instanceLockProblem() override {
+        return m_forcedLock == InstanceLock::Unusable ? m_lockProblem : std::string();
+    }
 
     std::string executablePath() override { return m_executablePath; }
     std::uint32_t processId() override { return m_processId; }
@@ -125,6 +139,8 @@ public:
     std::vector<DirectoryEntry> findFiles(const std::string& pattern) override;
     std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
     bool appendToFile(const std::string& path, const std::string& text) override;
+    bool isRegularFile(const std::string& path) override;
+    std::string realPath(const std::string& path) override;
 
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
@@ -132,9 +148,12 @@ public:
     std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override;
 
     bool memoryStatus(MemoryStatus& status) override;
+    std::optional<std::uint64_t> memoryLimit() override { return m_memoryLimit; }
 
     unsigned libraryWidth(const std::string& path) override;
+    std::string libraryProcessor(const std::string& path) override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
+    std::string libraryLoadError() override { return m_libraryLoadError; }
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
 
@@ -178,11 +197,16 @@ private:
     std::unique_ptr<RegistryNode> m_otherRegistryRoot;  // the other width's view
     MemoryStatus m_memory;
     bool m_memoryStatusFails = false;
+    std::optional<std::uint64_t> m_memoryLimit;
+    std::map<std::string, std::string> m_realPaths;  // by upper-cased path
     std::set<std::string> m_heldLocks;
     std::optional<InstanceLock> m_forcedLock;
+    std::string m_lockProblem;
     std::vector<std::string> m_lockRequests;
     std::map<std::string, std::map<std::string, Symbol>> m_libraries;  // by upper-cased path
     std::map<std::string, unsigned> m_libraryWidths;                   // by upper-cased path
+    std::map<std::string, std::string> m_libraryProcessors;            // by upper-cased path
+    std::string m_libraryLoadError;
     std::vector<std::string> m_libraryLoadRequests;
     std::shared_ptr<int> m_loadedLibraries = std::make_shared<int>(0);
     std::vector<ErrorBox> m_errorBoxes;

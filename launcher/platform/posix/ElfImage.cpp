@@ -86,6 +86,23 @@ unsigned ElfImage::width(const std::string& path) {
     return result;
 }
 
+std::string ElfImage::processor(const std::string& path) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::string();
+    }
+    struct stat info {};
+    std::string result;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        result = imageProcessor([fd](std::uint64_t offset, void* out, std::size_t size) {
+            return readAt(fd, out, size, offset);
+        });
+    }
+    ::close(fd);
+    return result;
+}
+
 bool ElfImage::mayBeLoaded(const std::string& path) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -23,6 +23,11 @@ public:
     // 0 when it cannot be opened, is not a regular file, or is no image of a
     // known processor.
     static unsigned width(const std::string& path);
+
+    // The processor the library's code is for (imageProcessor of its
+    // headers); empty when it cannot be opened, is not a regular file, or is
+    // no image.
+    static std::string processor(const std::string& path);
 };
 
 }  // namespace launcher

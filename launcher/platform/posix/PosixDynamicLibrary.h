@@ -10,7 +10,8 @@ class PosixDynamicLibrary final : public Platform::DynamicLibrary {
 public:
     // Null when the library cannot be loaded, or could not be loaded safely
     // (see ElfImage). A relative path is taken from the current folder.
-    static std::unique_ptr<Platform::DynamicLibrary> load(const std::string& path);
+    // failure is set to why (the loader's message) when null is returned.
+    static std::unique_ptr<Platform::DynamicLibrary> load(const std::string& path, std::string& failure);
 
     explicit PosixDynamicLibrary(void* handle) : m_handle(handle) {}
     ~PosixDynamicLibrary() override;

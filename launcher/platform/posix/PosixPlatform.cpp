@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 
@@ -183,6 +184,19 @@ bool meminfoBytes(const std::string& content, const std::string& key, std::uint6
 
 }  // namespace
 
+void PosixPlatform::openClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free number: this one, as the lower ones
+        // are open by now.
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 Platform::InstanceLock PosixPlatform::createInstanceLock(const std::string& name) {
     // A per-user lock file in a folder only this user can write to: nobody
     // else can take the name away or plant a link where the file should be.
@@ -193,15 +207,25 @@ Platform::InstanceLock PosixPlatform::createInstanceLock(const std::string& name
         return InstanceLock::Failed;
     }
     const std::string path = folder + "/" + lockFileName(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Read-only: flock() needs no more, and nothing is ever written to it.
+    m_instanceLockProblem.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        return (errno == EACCES || errno == EPERM || errno == ELOOP) ? InstanceLock::AccessDenied
-                                                                      : InstanceLock::Failed;
+        const int error = errno;
+        if (error == ELOOP) {
+            m_instanceLockProblem = path + " is a symbolic link";
+        } else if (error == EACCES || error == EPERM) {
+            m_instanceLockProblem = path + " may not be opened (" + std::strerror(error) + ")";
+        } else {
+            return InstanceLock::Failed;
+        }
+        return InstanceLock::Unusable;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        m_instanceLockProblem = path + (!S_ISREG(info.st_mode) ? " is not a regular file" : " belongs to another user");
         ::close(fd);
-        return InstanceLock::AccessDenied;
+        return InstanceLock::Unusable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -307,8 +331,10 @@ std::unique_ptr<std::istream> PosixPlatform::openTextFile(const std::string& pat
 bool PosixPlatform::appendToFile(const std::string& path, const std::string& text) {
     // Only a regular file (or a new one) is written: without O_NONBLOCK the
     // open of a FIFO waits for a reader, for good if none comes, and a pipe
-    // or a device is no place for a debug file or a report.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // or a device is no place for a debug file or a report. A new file is
+    // for its owner alone: the debug file holds every JVM option, passwords
+    // given as system properties included.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         return false;
     }
@@ -320,6 +346,19 @@ bool PosixPlatform::appendToFile(const std::string& path, const std::string& tex
     }
     const bool written = writeAll(fd, text);
     return ::close(fd) == 0 && written;
+}
+
+std::string PosixPlatform::realPath(const std::string& path) {
+    char* const resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool PosixPlatform::isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> PosixPlatform::environmentVariable(const std::string& name) {
@@ -411,11 +450,73 @@ bool PosixPlatform::memoryStatus(MemoryStatus& status) {
     return true;
 }
 
+std::optional<std::uint64_t> PosixPlatform::memoryLimit() {
+    std::string self;
+    if (!readWholeFile("/proc/self/cgroup", self)) return std::nullopt;
+    return cgroupMemoryLimit(self, [](const std::string& path) -> std::optional<std::string> {
+        std::string content;
+        if (!readWholeFile("/sys/fs/cgroup" + path, content)) return std::nullopt;
+        return content;
+    });
+}
+
+std::optional<std::uint64_t> PosixPlatform::cgroupMemoryLimit(
+    const std::string& selfCgroup, const std::function<std::optional<std::string>(const std::string&)>& readFile) {
+    // A limit file holds a number of bytes, or "max" (v2) for none.
+    const auto limitIn = [&](const std::string& path) -> std::optional<std::uint64_t> {
+        const std::optional<std::string> text = readFile(path);
+        if (!text) return std::nullopt;
+        std::istringstream in(*text);
+        std::uint64_t bytes = 0;
+        if (!(in >> bytes)) return std::nullopt;  // "max", or nothing readable
+        return bytes;
+    };
+    // The smallest limit from the group up to the root of the hierarchy: a
+    // systemd unit or a container sets it on a group above the process's.
+    const auto smallestAlong = [&](const std::string& mount, std::string group,
+                                   const std::string& file) -> std::optional<std::uint64_t> {
+        std::optional<std::uint64_t> smallest;
+        for (;;) {
+            while (group.size() > 1 && group.back() == '/') group.pop_back();
+            const std::string folder = group == "/" ? mount : mount + group;
+            const std::optional<std::uint64_t> limit = limitIn(folder + "/" + file);
+            if (limit && (!smallest || *limit < *smallest)) smallest = limit;
+            if (group.empty() || group == "/") break;
+            const std::string::size_type slash = group.rfind('/');
+            group = slash == std::string::npos || slash == 0 ? "/" : group.substr(0, slash);
+        }
+        return smallest;
+    };
+    std::optional<std::uint64_t> result;
+    std::istringstream lines(selfCgroup);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "<id>:<controllers>:<path>"; v2's one line is "0::<path>".
+        const std::string::size_type first = line.find(':');
+        const std::string::size_type second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        std::optional<std::uint64_t> limit;
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            limit = smallestAlong("", group, "memory.max");
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            limit = smallestAlong("/memory", group, "memory.limit_in_bytes");
+        }
+        if (limit && (!result || *limit < *result)) result = limit;
+    }
+    return result;
+}
+
 unsigned PosixPlatform::libraryWidth(const std::string& path) { return ElfImage::width(path); }
 
+std::string PosixPlatform::libraryProcessor(const std::string& path) { return ElfImage::processor(path); }
+
 std::unique_ptr<Platform::DynamicLibrary> PosixPlatform::loadLibrary(const std::string& path) {
-    return PosixDynamicLibrary::load(path);
+    return PosixDynamicLibrary::load(path, m_libraryLoadError);
 }
+
+std::string PosixPlatform::libraryLoadError() { return m_libraryLoadError; }
 
 bool PosixPlatform::setConsoleControlHandler(ConsoleControlHandler handler, bool add) {
     ConsoleSignalRelay& relay = ConsoleSignalRelay::instance();

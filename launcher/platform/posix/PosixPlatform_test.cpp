@@ -1,7 +1,9 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "jvm/JavaHomeProbe.h"
+#include "jvm/JVMLocator.h"
 #include "jvm/JvmRootSource.h"
+#include "jvm/SelectionSettings.h"
 #include "platform/posix/ConsoleSignalRelay.h"
 
 #include <gmock/gmock.h>
@@ -16,14 +18,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace launcher {
 namespace {
@@ -196,6 +203,46 @@ TEST(JvmRootFolderPaths, LongHomesAreTaken) {
     const ScopedEnv env("CASHVIGIL_JVM_ROOT", root);
     PosixPlatform platform;
     EXPECT_THAT(jvmRoot(platform), ElementsAre(home + " jre 1.260"));
+}
+
+// A broken link, a FIFO or a folder named libjvm.so is no JVM library: its
+// runtime is ranked as not acceptable (never said to exist), hides no other
+// runtime of its version, and a good runtime of a lower version is chosen.
+TEST(JvmRootFolderLibraries, OnlyARegularFileCounts) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> spoils = {
+        {"broken link", [](const std::string& l) { ASSERT_EQ(::symlink("/nonexistent/libjvm.so", l.c_str()), 0); }},
+        {"FIFO", [](const std::string& l) { ASSERT_EQ(::mkfifo(l.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& l) { makeFolder(l); }},
+    };
+    for (const auto& [name, spoil] : spoils) {
+        TempFolder temp;
+        const std::string root = temp.path();
+        makeRuntime(root + "/a-jdk21", "JAVA_VERSION=\"21\"\n", true);
+        makeRuntime(root + "/b-jdk17-odd", "JAVA_VERSION=\"17.0.15\"\n", true);
+        makeRuntime(root + "/c-jdk17", "JAVA_VERSION=\"17.0.15\"\n", true);
+        for (const char* odd : {"/a-jdk21", "/b-jdk17-odd"}) {
+            const std::string library = root + odd + "/lib/server/libjvm.so";
+            ASSERT_EQ(::unlink(library.c_str()), 0);
+            spoil(library);
+        }
+        const ScopedEnv env("CASHVIGIL_JVM_ROOT", root);
+        PosixPlatform platform;
+        SelectionSettings settings;
+        JVMLocator locator(settings, platform);
+        JVMRecordList list;
+        locator.locateJVMs(list);
+        locator.separateClientServer(list);
+        locator.determineVersions(list);
+        std::vector<std::string> unacceptable;
+        for (const JVMRecord& record : list) {
+            if (!record.m_acceptable) unacceptable.push_back(record.m_javaHomePath + ": " + record.m_libraryProblem);
+        }
+        locator.removeUnacceptableVersions(list);
+        ASSERT_EQ(list.size(), 1u) << name;
+        EXPECT_EQ(list.front().m_javaHomePath, root + "/c-jdk17") << name;
+        const std::string reason = ": not a regular file (a folder, a FIFO or a broken link)";
+        EXPECT_THAT(unacceptable, ElementsAre(root + "/a-jdk21" + reason, root + "/b-jdk17-odd" + reason)) << name;
+    }
 }
 
 // ---- Directory search --------------------------------------------------------
@@ -377,6 +424,10 @@ TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
     EXPECT_TRUE(platform.appendToFile(temp / "debug.txt", "one\n"));
     EXPECT_TRUE(platform.appendToFile(temp / "debug.txt", "two\n"));
     EXPECT_EQ(readFile(temp / "debug.txt"), "one\ntwo\n");
+    // It holds every JVM option: readable by its owner only.
+    struct stat info {};
+    ASSERT_EQ(::stat((temp / "debug.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(platform.appendToFile(temp / "missing/debug.txt", "x\n"));
     EXPECT_FALSE(platform.appendToFile(temp.path(), "x\n"));
 }
@@ -457,6 +508,34 @@ TEST(PosixPlatformFilesDeathTest, PipeWithoutReaderIsNoSignalDeath) {
     }
 }
 
+// A process started with some of descriptors 0-2 closed gets /dev/null on
+// them, so that no file opened later (the lock file) takes their number.
+TEST(PosixPlatformProcess, ClosedStandardDescriptorsGetDevNull) {
+    struct stat devNull {};
+    ASSERT_EQ(::stat("/dev/null", &devNull), 0);
+    for (const std::vector<int>& closed : {std::vector<int>{1}, {2}, {0, 1, 2}, {}}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            struct stat before[3] {};
+            for (int fd = 0; fd <= 2; ++fd) ::fstat(fd, &before[fd]);
+            for (const int fd : closed) ::close(fd);
+            PosixPlatform::openClosedStandardDescriptors();
+            for (int fd = 0; fd <= 2; ++fd) {
+                struct stat info {};
+                if (::fstat(fd, &info) != 0) ::_exit(10 + fd);
+                const bool wasClosed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+                const struct stat& expected = wasClosed ? devNull : before[fd];
+                if (info.st_dev != expected.st_dev || info.st_ino != expected.st_ino) ::_exit(20 + fd);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "closed " << closed.size() << " descriptors";
+    }
+}
+
 // ---- Single instance ---------------------------------------------------------
 
 // Runs the lock call in a child process and returns its result.
@@ -527,7 +606,14 @@ TEST_F(InstanceLockTest, PlantedLinkIsRefused) {
     ASSERT_EQ(::symlink((m_runtime / "target").c_str(), (m_runtime / ("." + m_name + ".lock")).c_str()),
               0);
     PosixPlatform platform;
-    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::AccessDenied);
+    // Not another copy running: a lock that cannot be used, and why.
+    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::Unusable);
+    EXPECT_EQ(platform.instanceLockProblem(), m_runtime / ("." + m_name + ".lock") + " is a symbolic link");
+    // A FIFO in its place is refused at once, not waited for.
+    ASSERT_EQ(::unlink((m_runtime / ("." + m_name + ".lock")).c_str()), 0);
+    ASSERT_EQ(::mkfifo((m_runtime / ("." + m_name + ".lock")).c_str(), 0600), 0);
+    EXPECT_EQ(platform.createInstanceLock(m_name), Platform::InstanceLock::Unusable);
+    EXPECT_EQ(platform.instanceLockProblem(), m_runtime / ("." + m_name + ".lock") + " is not a regular file");
 }
 
 TEST_F(InstanceLockTest, NameCannotLeaveTheFolder) {
@@ -588,6 +674,43 @@ TEST(PosixPlatformProcessDeathTest, ExitRunsExitTimeCleanUp) {
             platform.exitProcess(3);
         },
         ::testing::ExitedWithCode(3), "exit-time clean-up ran");
+}
+
+// The memory limit of the process's control group: the smallest limit on
+// the way from its group up to the root, in either cgroup version.
+TEST(PosixPlatformMemory, ControlGroupLimit) {
+    struct Case {
+        const char* name;
+        const char* selfCgroup;
+        std::map<std::string, std::string> files;  // below /sys/fs/cgroup
+        std::optional<std::uint64_t> limit;
+    };
+    const Case cases[] = {
+        {"v2, a service unit's limit above the process's group", "0::/system.slice/pos.service/app\n",
+         {{"/system.slice/pos.service/app/memory.max", "max\n"},
+          {"/system.slice/pos.service/memory.max", "1073741824\n"},
+          {"/system.slice/memory.max", "max\n"}},
+         1073741824u},
+        {"v2, the smallest along the path", "0::/a/b\n",
+         {{"/a/b/memory.max", "2147483648\n"}, {"/a/memory.max", "536870912\n"}}, 536870912u},
+        {"v2, no limit anywhere", "0::/user.slice\n", {{"/user.slice/memory.max", "max\n"}}, std::nullopt},
+        {"v2, a container's namespace (its group is the root)", "0::/\n", {}, std::nullopt},
+        {"v1, a container's own root", "12:pids:/docker/1f\n5:memory:/docker/1f\n",
+         {{"/memory/memory.limit_in_bytes", "536870912\n"}}, 536870912u},
+        {"v1, controllers shared in one line", "4:cpu,memory:/x\n", {{"/memory/x/memory.limit_in_bytes", "4096\n"}},
+         4096u},
+        {"v1 without the memory controller", "3:cpu:/x\n", {{"/memory/x/memory.limit_in_bytes", "4096\n"}},
+         std::nullopt},
+        {"unreadable", "garbage\n", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto read = [&](const std::string& path) -> std::optional<std::string> {
+            const auto it = c.files.find(path);
+            if (it == c.files.end()) return std::nullopt;
+            return it->second;
+        };
+        EXPECT_EQ(PosixPlatform::cgroupMemoryLimit(c.selfCgroup, read), c.limit) << c.name;
+    }
 }
 
 TEST(PosixPlatformMemory, PlausibleFigures) {

@@ -7,12 +7,15 @@
 
 namespace launcher {
 
-// An input stream over a C runtime FILE, which it owns and closes. The FILE's
-// own mode (text or binary) decides how line ends are read. A read error is
-// not taken for the end of the file: the stream goes bad.
+// An input stream over a C runtime FILE, which it owns and closes. With
+// dropCarriageReturns, a carriage return directly before a line feed is
+// dropped, as text mode does; the FILE itself is meant to be opened in
+// binary mode, because the C runtime's text mode also takes a Ctrl+Z byte
+// for the end of the file and would silently drop every line after it. A
+// read error is not taken for the end of the file: the stream goes bad.
 class StdioInputStream final : public std::istream {
 public:
-    explicit StdioInputStream(std::FILE* file);
+    explicit StdioInputStream(std::FILE* file, bool dropCarriageReturns = false);
     StdioInputStream(const StdioInputStream&) = delete;
     StdioInputStream& operator=(const StdioInputStream&) = delete;
     ~StdioInputStream() override;
@@ -20,7 +23,8 @@ public:
 private:
     class Buffer final : public std::streambuf {
     public:
-        explicit Buffer(std::FILE* file) : m_file(file) {}
+        Buffer(std::FILE* file, bool dropCarriageReturns)
+            : m_file(file), m_dropCarriageReturns(dropCarriageReturns) {}
         Buffer(const Buffer&) = delete;
         Buffer& operator=(const Buffer&) = delete;
         ~Buffer() override;
@@ -30,7 +34,13 @@ private:
 
     private:
         std::FILE* m_file;
-        char m_data[4096];
+        bool m_dropCarriageReturns;
+        // A carriage return that ended the last read: whether it is dropped
+        // depends on the first byte of the next one.
+        bool m_pendingCarriageReturn = false;
+        bool m_endOfFile = false;
+        char m_raw[4096];
+        char m_data[sizeof m_raw + 1];  // room for a pending carriage return
     };
 
     Buffer m_buffer;

@@ -111,11 +111,13 @@ std::vector<Platform::DirectoryEntry> Win32Platform::findFiles(const std::string
 }
 
 std::unique_ptr<std::istream> Win32Platform::openTextFile(const std::string& path) {
-    // Text mode drops the carriage return of each CR LF; other programs may
-    // keep the file open for reading and writing meanwhile.
-    std::FILE* const file = _fsopen(path.c_str(), "rt", _SH_DENYNO);
+    // Binary mode, the carriage return of each CR LF dropped by the stream:
+    // text mode would take a Ctrl+Z byte for the end of the file and drop
+    // every line after it without a word. Other programs may keep the file
+    // open for reading and writing meanwhile.
+    std::FILE* const file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
     if (file == nullptr) return nullptr;
-    return std::make_unique<StdioInputStream>(file);
+    return std::make_unique<StdioInputStream>(file, true);
 }
 
 bool Win32Platform::appendToFile(const std::string& path, const std::string& text) {
@@ -176,21 +178,66 @@ bool Win32Platform::memoryStatus(MemoryStatus& status) {
     return true;
 }
 
-unsigned Win32Platform::libraryWidth(const std::string& path) {
+namespace {
+
+// Reads an image's headers through the C runtime (shared with other
+// programs); the reader's result, or empty for a file that cannot be opened.
+template <typename Result, typename Read>
+Result readImage(const std::string& path, Read read) {
     std::FILE* const file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
-    if (file == nullptr) return 0;
-    const unsigned width = imageWidth([file](std::uint64_t offset, void* out, std::size_t size) {
+    if (file == nullptr) return Result();
+    const Result result = read([file](std::uint64_t offset, void* out, std::size_t size) {
         return offset <= static_cast<std::uint64_t>(LLONG_MAX) &&
                _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0 &&
                std::fread(out, 1, size, file) == size;
     });
     std::fclose(file);
-    return width;
+    return result;
+}
+
+// The system's message for an error code, without its line end.
+std::string systemMessage(DWORD error) {
+    char buffer[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  buffer, sizeof buffer, nullptr);
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' || buffer[length - 1] == ' ')) {
+        --length;
+    }
+    std::string text(buffer, length);
+    return (text.empty() ? std::string("error") : text) + " (" + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+std::string Win32Platform::realPath(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
+    char buffer[2 * MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    if (length == 0 || length >= sizeof buffer) return std::string();
+    return std::string(buffer, length);
+}
+
+bool Win32Platform::isRegularFile(const std::string& path) {
+    constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotAFile) == 0;
+}
+
+unsigned Win32Platform::libraryWidth(const std::string& path) {
+    return readImage<unsigned>(path, [](const ImageReader& reader) { return imageWidth(reader); });
+}
+
+std::string Win32Platform::libraryProcessor(const std::string& path) {
+    return readImage<std::string>(path, [](const ImageReader& reader) { return imageProcessor(reader); });
 }
 
 std::unique_ptr<Platform::DynamicLibrary> Win32Platform::loadLibrary(const std::string& path) {
     const HMODULE module = Win32LibraryLoader::load(path);
-    if (module == nullptr) return nullptr;
+    if (module == nullptr) {
+        m_libraryLoadError = systemMessage(GetLastError());
+        return nullptr;
+    }
+    m_libraryLoadError.clear();
     return std::make_unique<Win32DynamicLibrary>(module);
 }
 

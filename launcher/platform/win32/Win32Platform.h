@@ -20,6 +20,8 @@ public:
     OperatingSystem operatingSystem() const override;
 
     InstanceLock createInstanceLock(const std::string& name) override;
+    // A named mutex has no file that could be unusable.
+    std::string instanceLockProblem() override { return std::string(); }
 
     std::string executablePath() override;
     std::uint32_t processId() override;
@@ -32,6 +34,8 @@ public:
     std::vector<DirectoryEntry> findFiles(const std::string& pattern) override;
     std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
     bool appendToFile(const std::string& path, const std::string& text) override;
+    bool isRegularFile(const std::string& path) override;
+    std::string realPath(const std::string& path) override;
 
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
@@ -39,14 +43,21 @@ public:
     std::unique_ptr<RegistryKey> openLocalMachineKey(const std::string& path, RegistryView view) override;
 
     bool memoryStatus(MemoryStatus& status) override;
+    // Windows sets no memory limit of the kind a control group does.
+    std::optional<std::uint64_t> memoryLimit() override { return std::nullopt; }
 
     // Loads the library so that its dependencies are also looked for in the
     // folder above its own (a runtime's jvm.dll in <home>\bin\client needs
     // DLLs of <home>\bin), without the current folder as a source of DLLs.
     unsigned libraryWidth(const std::string& path) override;
+    std::string libraryProcessor(const std::string& path) override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
+    std::string libraryLoadError() override { return m_libraryLoadError; }
 
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
+
+private:
+    std::string m_libraryLoadError;
 };
 
 }  // namespace launcher

@@ -249,7 +249,9 @@ TEST(Win32PlatformTest, ReadsTextFilesInTextModeWhileOthersHoldThemOpen) {
     Win32Platform platform;
     TemporaryFolder folder;
     const std::string path = folder / "launcher.lap";
-    writeBinaryFile(path, "first=1\r\nsecond=2\r\nlone\rcarriage\nlast");
+    // A Ctrl+Z byte is no end of the file (the C runtime's text mode would
+    // drop every line after it).
+    writeBinaryFile(path, "first=1\r\nsecond=2\r\nlone\rcarriage\nctrl\x1Az\r\n\x1A\r\nlast");
 
     // Another program has the file open for reading and writing.
     const HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -263,9 +265,20 @@ TEST(Win32PlatformTest, ReadsTextFilesInTextModeWhileOthersHoldThemOpen) {
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(*stream, line)) lines.push_back(line);
-    EXPECT_EQ((std::vector<std::string>{"first=1", "second=2", "lone\rcarriage", "last"}), lines);
+    EXPECT_EQ((std::vector<std::string>{"first=1", "second=2", "lone\rcarriage", "ctrl\x1Az", "\x1A", "last"}),
+              lines);
 
     EXPECT_EQ(nullptr, platform.openTextFile(folder / "missing.lap"));
+
+    // A CR LF split between two reads of the stream, and a CR that ends the
+    // file, which stays.
+    const std::string split = std::string(4095, 'a') + "\r\nb\r";
+    writeBinaryFile(path, split);
+    const auto again = platform.openTextFile(path);
+    ASSERT_NE(nullptr, again);
+    lines.clear();
+    while (std::getline(*again, line)) lines.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{std::string(4095, 'a'), "b\r"}), lines);
 }
 
 // A stream whose reads fail (a file on a network share that went away): the
@@ -355,6 +368,32 @@ TEST(Win32PlatformTest, ReadsTheWidthOfAnImage) {
     EXPECT_EQ(sizeof(void*) * 8, platform.libraryWidth(platform.executablePath()));
     EXPECT_EQ(0u, platform.libraryWidth(folder / "jvm.dll"));
     EXPECT_EQ(0u, platform.libraryWidth(folder / "missing.dll"));
+    // The processor too: the launcher's own, nothing for what is no image.
+    EXPECT_EQ(Platform::ownProcessor(), platform.libraryProcessor(platform.executablePath()));
+    EXPECT_EQ("", platform.libraryProcessor(folder / "jvm.dll"));
+    EXPECT_EQ("", platform.libraryProcessor(folder / "missing.dll"));
+}
+
+// Only a file counts as a library file: a folder does not.
+TEST(Win32PlatformTest, RegularFilesAndTheirFullPaths) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    writeBinaryFile(folder / "jvm.dll", "x");
+    EXPECT_TRUE(platform.isRegularFile(folder / "jvm.dll"));
+    EXPECT_FALSE(platform.isRegularFile(folder.path()));
+    EXPECT_FALSE(platform.isRegularFile(folder / "missing.dll"));
+    EXPECT_EQ(folder / "jvm.dll", platform.realPath(folder / "sub\\..\\jvm.dll"));
+    EXPECT_EQ("", platform.realPath(folder / "missing.dll"));
+}
+
+// A library that does not load says why, in the system's words.
+TEST(Win32PlatformTest, LoadFailureNamesTheSystemsReason) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    writeBinaryFile(folder / "jvm.dll", "not a library");
+    EXPECT_EQ(nullptr, platform.loadLibrary(folder / "jvm.dll"));
+    const std::string reason = platform.libraryLoadError();
+    EXPECT_NE(std::string::npos, reason.find("(193)")) << reason;  // ERROR_BAD_EXE_FORMAT
 }
 
 TEST(Win32PlatformTest, LoadsLibrariesFindsExportsAndUnloads) {
