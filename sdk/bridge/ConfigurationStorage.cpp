@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,23 +18,6 @@ BufferedNotifier* RequireNotifier(BufferedNotifier* const notifier)
         throw std::runtime_error("Bogus application instance.");
     }
     return notifier;
-}
-
-// The identifiers with one more, in key order.
-std::shared_ptr<const std::list<icu::UnicodeString>> With(const std::list<icu::UnicodeString>& identifiers,
-                                                          const icu::UnicodeString& added)
-{
-    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
-    result->insert(std::lower_bound(result->begin(), result->end(), added), added);
-    return result;
-}
-
-std::shared_ptr<const std::list<icu::UnicodeString>> Without(const std::list<icu::UnicodeString>& identifiers,
-                                                             const icu::UnicodeString& removed)
-{
-    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
-    result->remove(removed);
-    return result;
 }
 
 }  // namespace
@@ -65,20 +49,22 @@ void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString&
     } else {
         next = std::make_shared<Version<Record>>(record);
     }
-    std::shared_ptr<const Identifiers> identifiers;
-    if (found == shelf.records.end()) {
-        identifiers = With(*shelf.identifiers, identifier);  // a new identifier: rare
+    Identifiers identifiers;
+    const bool added = found == shelf.records.end();
+    if (added) {
+        identifiers = shelf.identifiers;
+        identifiers.Set(identifier, true);  // O(log n), sharing the rest
     }
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        Slot<Record>& slot = found != shelf.records.end() ? found->second : shelf.records[identifier];
+        Slot<Record>& slot = added ? shelf.records[identifier] : found->second;
         slot.retired = std::move(slot.current);
         slot.current = std::move(next);
-        if (identifiers) {
-            shelf.identifiers.swap(identifiers);
+        if (added) {
+            std::swap(shelf.identifiers, identifiers);
         }
     }
-    // A replaced identifier list goes here, outside the record lock.
+    // The replaced identifiers go here, outside the record lock.
 }
 
 template <typename Record>
@@ -105,14 +91,19 @@ Record ConfigurationStorage::Read(const Shelf<Record>& shelf, const icu::Unicode
 }
 
 template <typename Record>
-ConfigurationStorage::Identifiers ConfigurationStorage::List(const Shelf<Record>& shelf)
+std::list<icu::UnicodeString> ConfigurationStorage::List(const Shelf<Record>& shelf)
 {
-    std::shared_ptr<const Identifiers> snapshot;
+    Identifiers snapshot;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        snapshot = shelf.identifiers;
+        snapshot = shelf.identifiers;  // a pointer's copy
     }
-    return *snapshot;
+    // Walked without the lock: no store waits for it.
+    std::list<icu::UnicodeString> identifiers;
+    snapshot.ForEach([&identifiers](const icu::UnicodeString& identifier, bool /*held*/) {
+        identifiers.push_back(identifier);
+    });
+    return identifiers;
 }
 
 // Each store announces after the record lock is released, so the two locks
@@ -133,7 +124,13 @@ void ConfigurationStorage::SetLog(const icu::UnicodeString& identifier, const Or
 
 void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record)
 {
-    Store(m_uis, identifier, record);
+    Store(m_uis, identifier, DisplayRecord(record));
+    m_notifier->UpdateUi(identifier);
+}
+
+void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const DisplayRecord& display)
+{
+    Store(m_uis, identifier, display);
     m_notifier->UpdateUi(identifier);
 }
 
@@ -144,14 +141,15 @@ void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
     if (found == m_channels.records.end()) {
         return;
     }
-    std::shared_ptr<const Identifiers> identifiers = Without(*m_channels.identifiers, identifier);
+    Identifiers identifiers = m_channels.identifiers;
+    identifiers.Erase(identifier);  // O(log n), sharing the rest
     decltype(m_channels.records)::node_type removed;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
         removed = m_channels.records.extract(found);
-        m_channels.identifiers.swap(identifiers);
+        std::swap(m_channels.identifiers, identifiers);
     }
-    // The record goes here, outside the record lock.
+    // The record and the replaced identifiers go here, outside the record lock.
 }
 
 void ConfigurationStorage::AddListener(PosApplicationListener* const listener)
@@ -196,7 +194,9 @@ Orvane::LogConfiguration ConfigurationStorage::GetLogConfiguration(const icu::Un
 
 Orvane::UiConfiguration ConfigurationStorage::GetUiConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_uis, identifier);
+    // Read copies the display's fields and a pointer to its entries; the
+    // whole record is built from that copy, with neither lock held.
+    return Read(m_uis, identifier).Whole();
 }
 
 void ConfigurationStorage::Report(const std::int32_t value)

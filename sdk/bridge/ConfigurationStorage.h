@@ -7,6 +7,8 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include "DisplayRecord.h"
+#include "PersistentMap.h"
 #include "RecordLock.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
@@ -30,9 +32,14 @@ class BufferedNotifier;
 // so neither side ever waits for the other's copy. A store writes into the
 // version its previous store replaced, once no read still copies from it:
 // the copy then reuses that version's lists and texts instead of allocating
-// a whole record per change. The identifier lists are published by pointer
-// too. Locks: the record lock is held only to swap or take such a pointer; a
-// store announces after releasing it (the record is stored by then), so it is
+// a whole record per change. The display record is held as a DisplayRecord,
+// whose entries are shared between versions: storing one costs the host
+// O(log n) in its entries, and the engine's whole record is built by the
+// read that asks for it. The identifiers of each kind are kept in a map
+// shared between versions too, published by pointer: a new or removed
+// identifier costs O(log n), and a List walks the version it took. Locks:
+// the record lock is held only to swap or take such a pointer; a store
+// announces after releasing it (the record is stored by then), so it is
 // never held while the notifier's lock is waited for. The store lock orders
 // the host's stores and removals (the engine never takes it). The listener
 // lock is held while listeners are called and is never held together with
@@ -52,6 +59,9 @@ public:
     void SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record);
     void SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record);
     void SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record);
+    // The same as storing display.Whole(), at the cost of a copy of
+    // `display`: O(1), whatever its number of entries.
+    void SetUi(const icu::UnicodeString& identifier, const DisplayRecord& display);
     // Erases the channel record; announces nothing. A miss is ignored.
     void RemoveChannel(const icu::UnicodeString& identifier);
 
@@ -68,6 +78,8 @@ public:
     std::list<icu::UnicodeString> ListLogs() override;
     std::list<icu::UnicodeString> ListUis() override;
     // Copies; an identifier not held throws Orvane::UnknownIdentifierException.
+    // The display record is built whole here, from the version taken: O(n)
+    // in its entries, on the engine's thread.
     Orvane::ChannelConfiguration GetChannelConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::LogConfiguration GetLogConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::UiConfiguration GetUiConfiguration(const icu::UnicodeString& identifier) override;
@@ -77,7 +89,8 @@ public:
     void Report(std::int32_t value) override;
 
 private:
-    using Identifiers = std::list<icu::UnicodeString>;
+    // The identifiers of one kind, in key order (no value is kept).
+    using Identifiers = PersistentMap<icu::UnicodeString, bool>;
 
     // One stored record. `readers` counts the reads copying from it; a read
     // joins under the record lock and only while the version is current.
@@ -102,7 +115,7 @@ private:
     template <typename Record>
     struct Shelf {
         std::map<icu::UnicodeString, Slot<Record>> records;
-        std::shared_ptr<const Identifiers> identifiers = std::make_shared<const Identifiers>();
+        Identifiers identifiers;
     };
 
     template <typename Record>
@@ -110,11 +123,11 @@ private:
     template <typename Record>
     Record Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
     template <typename Record>
-    Identifiers List(const Shelf<Record>& shelf);
+    std::list<icu::UnicodeString> List(const Shelf<Record>& shelf);
 
     Shelf<Orvane::ChannelConfiguration> m_channels;
     Shelf<Orvane::LogConfiguration> m_logs;
-    Shelf<Orvane::UiConfiguration> m_uis;
+    Shelf<DisplayRecord> m_uis;
     RecordLock m_recordLock;
     ACE_Thread_Mutex m_storeLock;
     BufferedNotifier* const m_notifier;  // not owned
