@@ -9,11 +9,15 @@
 // Per size: the time to make the site, per channel, and the resident memory
 // it added; then N rounds (default 15) that visit every site in turn, each
 // visit timing batches of SetVisible, of SetPosSource on channels spread
-// over the whole site (each call a real change, so each stores), of one
+// over the whole site (each call a real change, so each stores), and of one
 // channel added and removed again (GetChannel, SetEnabled(true),
-// RemoveChannel), and one read of the display record by the engine
-// (GetUiConfiguration, as the engine makes it after every display change).
-// Figures are medians over the rounds. Targets: every host call at the
+// RemoveChannel); then N rounds of one read of the display record by the
+// engine (GetUiConfiguration, as the engine makes it after every display
+// change) on a thread of its own.
+// Figures are medians over the rounds, in processor time of the calling
+// thread (what the call costs, whatever else the machine runs: on a busy
+// machine its wall-clock time also holds the time slices of other
+// processes); the time to make a site is given both ways. Targets: every host call at the
 // largest size at most 1.5 times its cost at the first; 16,000 channels made
 // in under 2 s; the engine's read linear in the number of channels (its cost
 // per channel within a factor of two of the first size's).
@@ -25,6 +29,7 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +42,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +73,14 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 long ResidentKilobytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -89,7 +103,8 @@ struct Site {
     std::vector<PosChannel*> channels;
     std::vector<std::array<std::string, 2>> sources;
     std::vector<int> sourceShown;
-    double makeSeconds = 0;
+    double makeSeconds = 0;  // wall clock
+    double makeProcessorSeconds = 0;
     long memoryKilobytes = 0;
     std::size_t setterCursor = 0;
     int extra = 0;
@@ -108,11 +123,13 @@ void Make(Site& site)
         names.push_back("Cash desk " + std::to_string(i));
     }
     const Clock::time_point start = Clock::now();
+    const double processorStart = ThreadSeconds();
     for (const std::string& name : names) {
         PosChannel* const channel = site.app->GetChannel(name);
         channel->SetEnabled(true);
         site.channels.push_back(channel);
     }
+    site.makeProcessorSeconds = ThreadSeconds() - processorStart;
     site.makeSeconds = Seconds(Clock::now() - start);
     site.memoryKilobytes = ResidentKilobytes() - memoryBefore;
     for (int i = 0; i < site.size; ++i) {
@@ -124,12 +141,12 @@ void Make(Site& site)
 
 void Visit(Site& site)
 {
-    Clock::time_point start = Clock::now();
+    double start = ThreadSeconds();
     for (int i = 0; i < kSetVisibleBatch; ++i) {
         site.visible = !site.visible;
         site.app->SetVisible(site.visible);
     }
-    site.setVisible.push_back(Seconds(Clock::now() - start) / kSetVisibleBatch);
+    site.setVisible.push_back((ThreadSeconds() - start) / kSetVisibleBatch);
 
     // Channels a large prime apart: spread over the whole site, as a host's
     // changes of many desks are.
@@ -138,29 +155,34 @@ void Visit(Site& site)
         site.setterCursor = (site.setterCursor + 7919) % site.channels.size();
         picked.push_back(site.setterCursor);
     }
-    start = Clock::now();
+    start = ThreadSeconds();
     for (const std::size_t n : picked) {
         int& shown = site.sourceShown[n];
         shown = shown == 0 ? 1 : 0;
         site.channels[n]->SetPosSource(site.sources[n][static_cast<std::size_t>(shown)]);
     }
-    site.setter.push_back(Seconds(Clock::now() - start) / kSetterBatch);
+    site.setter.push_back((ThreadSeconds() - start) / kSetterBatch);
 
     std::vector<std::string> names;
     for (int i = 0; i < kAddRemoveBatch; ++i) {
         names.push_back("Extra desk " + std::to_string(site.extra++));
     }
-    start = Clock::now();
+    start = ThreadSeconds();
     for (const std::string& name : names) {
         PosChannel* const channel = site.app->GetChannel(name);
         channel->SetEnabled(true);
         site.app->RemoveChannel(channel);
     }
-    site.addRemove.push_back(Seconds(Clock::now() - start) / kAddRemoveBatch);
+    site.addRemove.push_back((ThreadSeconds() - start) / kAddRemoveBatch);
+}
 
-    start = Clock::now();
+// On the engine's thread (its own, as an engine's reads are: they allocate
+// from that thread's heap, not from the host's).
+void EngineRead(Site& site)
+{
+    const double start = ThreadSeconds();
     const Orvane::UiConfiguration display = site.engineView->GetUiConfiguration(u"theOnlyUi");
-    site.engineRead.push_back(Seconds(Clock::now() - start));
+    site.engineRead.push_back(ThreadSeconds() - start);
     if (display.channels.size() != site.channels.size()) {
         std::fprintf(stderr, "the display lists %zu channels, not %zu\n", display.channels.size(),
                      site.channels.size());
@@ -219,23 +241,33 @@ int main(int argc, char** argv)
     }
 
     std::vector<Site> sites(sizes.size());
-    std::printf("channels | making them | per channel | memory added | per channel\n");
+    std::printf("channels | making them | per channel | processor time | per channel | memory added | per channel\n");
     for (std::size_t s = 0; s < sites.size(); ++s) {
         sites[s].size = sizes[s];
         Make(sites[s]);
-        std::printf("%8d | %9.3f s | %8.1f us | %9.1f MB | %6.2f kB\n", sites[s].size, sites[s].makeSeconds,
-                    sites[s].makeSeconds / sites[s].size * 1e6, static_cast<double>(sites[s].memoryKilobytes) / 1024.0,
+        std::printf("%8d | %9.3f s | %8.1f us | %12.3f s | %8.1f us | %9.1f MB | %6.2f kB\n", sites[s].size,
+                    sites[s].makeSeconds, sites[s].makeSeconds / sites[s].size * 1e6, sites[s].makeProcessorSeconds,
+                    sites[s].makeProcessorSeconds / sites[s].size * 1e6,
+                    static_cast<double>(sites[s].memoryKilobytes) / 1024.0,
                     static_cast<double>(sites[s].memoryKilobytes) / sites[s].size);
         std::fflush(stdout);
     }
 
+    // A different site first each round: none always finds the caches as
+    // the one before left them.
     for (int round = 0; round < rounds; ++round) {
-        // A different site first each round: none always finds the caches
-        // as the one before left them.
         for (std::size_t k = 0; k < sites.size(); ++k) {
             Visit(sites[(k + static_cast<std::size_t>(round)) % sites.size()]);
         }
     }
+    std::thread engine([&sites, rounds] {
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t k = 0; k < sites.size(); ++k) {
+                EngineRead(sites[(k + static_cast<std::size_t>(round)) % sites.size()]);
+            }
+        }
+    });
+    engine.join();
 
     struct Row {
         const char* name;
@@ -248,7 +280,8 @@ int main(int argc, char** argv)
         {"add and remove a channel", &Site::addRemove, true},
         {"engine: display read", &Site::engineRead, false},
     };
-    std::printf("\ncost per call, median of %d rounds (x: ratio to %d channels)\n%-26s", rounds, sites[0].size, "");
+    std::printf("\nprocessor time per call, median of %d rounds (x: ratio to %d channels)\n%-26s", rounds,
+                sites[0].size, "");
     for (const Site& site : sites) {
         std::printf(" | %19d", site.size);
     }

@@ -27,67 +27,54 @@ ConfigurationStorage::ConfigurationStorage(BufferedNotifier* const notifier) : m
 ConfigurationStorage::~ConfigurationStorage() = default;
 
 template <typename Record>
-void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record)
+void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier,
+                                 std::shared_ptr<const Record> record)
 {
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
     // Only stores and removals change the shelf, and they hold the store
     // lock: it may be read here without the record lock.
     const auto found = shelf.records.find(identifier);
-    std::shared_ptr<Version<Record>> next;
-    std::shared_ptr<Version<Record>> stillRead;  // a retired version a read still copies from
-    if (found != shelf.records.end() && found->second.retired) {
-        if (found->second.retired->readers.load(std::memory_order_acquire) == 0) {
-            next = std::move(found->second.retired);
-        } else {
-            stillRead = std::move(found->second.retired);  // freed by its last reader
-        }
-    }
-    // The copy is made before the record lock is taken: the host pays for
-    // it, and no read waits for it. No read can reach `next` now.
-    if (next) {
-        next->record = record;
-    } else {
-        next = std::make_shared<Version<Record>>(record);
-    }
-    Identifiers identifiers;
     const bool added = found == shelf.records.end();
+    // Whatever allocates is made before the record lock is taken: the host
+    // pays for it, and no read waits for it.
+    Identifiers identifiers;
+    typename std::map<icu::UnicodeString, std::shared_ptr<const Record>>::node_type entry;
     if (added) {
         identifiers = shelf.identifiers;
         identifiers.Set(identifier, true);  // O(log n), sharing the rest
+        std::map<icu::UnicodeString, std::shared_ptr<const Record>> one;
+        entry = one.extract(one.emplace(identifier, nullptr).first);
     }
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        Slot<Record>& slot = added ? shelf.records[identifier] : found->second;
-        slot.retired = std::move(slot.current);
-        slot.current = std::move(next);
         if (added) {
+            entry.mapped().swap(record);
+            shelf.records.insert(std::move(entry));
             std::swap(shelf.identifiers, identifiers);
+        } else {
+            found->second.swap(record);
         }
     }
-    // The replaced identifiers go here, outside the record lock.
+    // The replaced record (unless a read still copies from it) and the
+    // replaced identifiers go here, outside the record lock.
 }
 
 template <typename Record>
-Record ConfigurationStorage::Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier)
+std::shared_ptr<const Record> ConfigurationStorage::Take(const Shelf<Record>& shelf,
+                                                         const icu::UnicodeString& identifier)
 {
-    std::shared_ptr<Version<Record>> version;
+    std::shared_ptr<const Record> version;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
         const auto found = shelf.records.find(identifier);
         if (found != shelf.records.end()) {
-            version = found->second.current;
-            version->readers.fetch_add(1, std::memory_order_relaxed);  // ordered by the lock
+            version = found->second;
         }
     }
     if (!version) {
         throw Orvane::UnknownIdentifierException();
     }
-    // The copy, without the lock: no store waits for it.
-    struct Done {
-        ~Done() { version.readers.fetch_sub(1, std::memory_order_release); }
-        Version<Record>& version;
-    } done{*version};
-    return version->record;
+    return version;
 }
 
 template <typename Record>
@@ -112,25 +99,35 @@ std::list<icu::UnicodeString> ConfigurationStorage::List(const Shelf<Record>& sh
 // announced, so the delivery that follows reads it (or a later one).
 void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record)
 {
-    Store(m_channels, identifier, record);
+    Store(m_channels, identifier, std::make_shared<const Orvane::ChannelConfiguration>(record));
+    m_notifier->UpdateChannel(identifier);
+}
+
+void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier,
+                                      std::shared_ptr<const Orvane::ChannelConfiguration> record)
+{
+    if (!record) {
+        throw std::invalid_argument("Null channel record.");
+    }
+    Store(m_channels, identifier, std::move(record));
     m_notifier->UpdateChannel(identifier);
 }
 
 void ConfigurationStorage::SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record)
 {
-    Store(m_logs, identifier, record);
+    Store(m_logs, identifier, std::make_shared<const Orvane::LogConfiguration>(record));
     m_notifier->UpdateLog(identifier);
 }
 
 void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record)
 {
-    Store(m_uis, identifier, DisplayRecord(record));
+    Store(m_uis, identifier, std::make_shared<const DisplayRecord>(record));
     m_notifier->UpdateUi(identifier);
 }
 
 void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const DisplayRecord& display)
 {
-    Store(m_uis, identifier, display);
+    Store(m_uis, identifier, std::make_shared<const DisplayRecord>(display));
     m_notifier->UpdateUi(identifier);
 }
 
@@ -184,19 +181,18 @@ std::list<icu::UnicodeString> ConfigurationStorage::ListUis()
 
 Orvane::ChannelConfiguration ConfigurationStorage::GetChannelConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_channels, identifier);
+    return *Take(m_channels, identifier);  // the copy, without the lock: no store waits for it
 }
 
 Orvane::LogConfiguration ConfigurationStorage::GetLogConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_logs, identifier);
+    return *Take(m_logs, identifier);
 }
 
 Orvane::UiConfiguration ConfigurationStorage::GetUiConfiguration(const icu::UnicodeString& identifier)
 {
-    // Read copies the display's fields and a pointer to its entries; the
-    // whole record is built from that copy, with neither lock held.
-    return Read(m_uis, identifier).Whole();
+    // Built from the version taken, without the lock.
+    return Take(m_uis, identifier)->Whole();
 }
 
 void ConfigurationStorage::Report(const std::int32_t value)

@@ -16,7 +16,6 @@
 
 #include <ace/Thread_Mutex.h>
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -26,24 +25,22 @@ class BufferedNotifier;
 
 // Threads: host threads store, remove and manage listeners; engine threads
 // read (also the notifier's worker, from inside a delivery) and report.
-// Records are published by pointer: a store writes its copy into a version
-// no reader can reach before it takes the record lock, a read takes the
-// current version under the lock and copies the record after releasing it,
-// so neither side ever waits for the other's copy. A store writes into the
-// version its previous store replaced, once no read still copies from it:
-// the copy then reuses that version's lists and texts instead of allocating
-// a whole record per change. The display record is held as a DisplayRecord,
-// whose entries are shared between versions: storing one costs the host
-// O(log n) in its entries, and the engine's whole record is built by the
-// read that asks for it. The identifiers of each kind are kept in a map
-// shared between versions too, published by pointer: a new or removed
-// identifier costs O(log n), and a List walks the version it took. Locks:
-// the record lock is held only to swap or take such a pointer; a store
-// announces after releasing it (the record is stored by then), so it is
-// never held while the notifier's lock is waited for. The store lock orders
-// the host's stores and removals (the engine never takes it). The listener
-// lock is held while listeners are called and is never held together with
-// the record lock.
+// Records are published by pointer: every stored record is immutable and
+// shared; a store swaps the pointer under the record lock, a read takes the
+// pointer under the lock and copies the record after releasing it, so
+// neither side ever waits for the other's copy, and a replaced record goes
+// with its last reader. A channel may hand its record over shared (no copy at
+// all). The display record is held as a DisplayRecord, whose entries are
+// shared between versions: storing one costs the host O(1) in its entries,
+// and the engine's whole record is built by the read that asks for it. The
+// identifiers of each kind are kept in a map shared between versions too,
+// published the same way: a new or removed identifier costs O(log n), and a
+// List walks the version it took. Locks: the record lock is held only to
+// look an identifier up and swap or take a pointer; a store announces after
+// releasing it (the record is stored by then), so it is never held while the
+// notifier's lock is waited for. The store lock orders the host's stores and
+// removals (the engine never takes it). The listener lock is held while
+// listeners are called and is never held together with the record lock.
 class ConfigurationStorage final : public Orvane::DelegatedApplicationConfigurer {
 public:
     // `notifier` is not owned and must outlive the storage. Null throws
@@ -57,6 +54,9 @@ public:
     // Store a copy under `identifier` (replacing any), then announce it, also
     // when nothing changed.
     void SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record);
+    // Stores `record` itself, shared: nobody may change it any more. Null
+    // throws std::invalid_argument.
+    void SetChannel(const icu::UnicodeString& identifier, std::shared_ptr<const Orvane::ChannelConfiguration> record);
     void SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record);
     void SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record);
     // The same as storing display.Whole(), at the cost of a copy of
@@ -92,36 +92,20 @@ private:
     // The identifiers of one kind, in key order (no value is kept).
     using Identifiers = PersistentMap<icu::UnicodeString, bool>;
 
-    // One stored record. `readers` counts the reads copying from it; a read
-    // joins under the record lock and only while the version is current.
-    template <typename Record>
-    struct Version {
-        explicit Version(const Record& stored) : record(stored) {}
-        Record record;
-        std::atomic<int> readers{0};
-    };
-
-    // The version reads copy from, and the one it replaced (the next store's
-    // to write into once its readers are done).
-    template <typename Record>
-    struct Slot {
-        std::shared_ptr<Version<Record>> current;
-        std::shared_ptr<Version<Record>> retired;
-    };
-
     // The records of one kind by identifier, and their identifiers in key
     // order. Changed only under the store lock and the record lock together;
     // read under either.
     template <typename Record>
     struct Shelf {
-        std::map<icu::UnicodeString, Slot<Record>> records;
+        std::map<icu::UnicodeString, std::shared_ptr<const Record>> records;
         Identifiers identifiers;
     };
 
     template <typename Record>
-    void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record);
+    void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, std::shared_ptr<const Record> record);
+    // The current version; an identifier not held throws.
     template <typename Record>
-    Record Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
+    std::shared_ptr<const Record> Take(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
     template <typename Record>
     std::list<icu::UnicodeString> List(const Shelf<Record>& shelf);
 
