@@ -33,30 +33,27 @@ void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString&
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
     // Only stores and removals change the shelf, and they hold the store
     // lock: it may be read here without the record lock.
-    const auto found = shelf.records.find(identifier);
-    const bool added = found == shelf.records.end();
-    // Whatever allocates is made before the record lock is taken: the host
-    // pays for it, and no read waits for it.
-    Identifiers identifiers;
-    typename std::map<icu::UnicodeString, std::shared_ptr<const Record>>::node_type entry;
-    if (added) {
-        identifiers = shelf.identifiers;
-        identifiers.Set(identifier, true);  // O(log n), sharing the rest
-        std::map<icu::UnicodeString, std::shared_ptr<const Record>> one;
-        entry = one.extract(one.emplace(identifier, nullptr).first);
+    const auto found = shelf.byHash.find(identifier);
+    if (found != shelf.byHash.end()) {
+        {
+            ACE_Guard<RecordLock> guard(m_recordLock);
+            found->second->record.swap(record);
+        }
+        return;  // the replaced record goes here (unless a read still copies from it), outside the lock
     }
+    // A new identifier. Whatever allocates is made before the record lock is
+    // taken: the host pays for it, and no read waits for it. Nothing is
+    // published until the swap, so a failure leaves the shelf as it was.
+    auto cell = std::make_shared<Cell<Record>>();
+    cell->record = std::move(record);
+    auto cells = shelf.cells;
+    cells.Set(identifier, cell);  // O(log n), sharing the rest
+    shelf.byHash.emplace(identifier, cell.get());
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        if (added) {
-            entry.mapped().swap(record);
-            shelf.records.insert(std::move(entry));
-            std::swap(shelf.identifiers, identifiers);
-        } else {
-            found->second.swap(record);
-        }
+        std::swap(shelf.cells, cells);
     }
-    // The replaced record (unless a read still copies from it) and the
-    // replaced identifiers go here, outside the record lock.
+    // The replaced version of the cells goes here, outside the record lock.
 }
 
 template <typename Record>
@@ -66,9 +63,8 @@ std::shared_ptr<const Record> ConfigurationStorage::Take(const Shelf<Record>& sh
     std::shared_ptr<const Record> version;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        const auto found = shelf.records.find(identifier);
-        if (found != shelf.records.end()) {
-            version = found->second;
+        if (const auto* const cell = shelf.cells.Find(identifier)) {
+            version = (*cell)->record;
         }
     }
     if (!version) {
@@ -80,14 +76,14 @@ std::shared_ptr<const Record> ConfigurationStorage::Take(const Shelf<Record>& sh
 template <typename Record>
 std::list<icu::UnicodeString> ConfigurationStorage::List(const Shelf<Record>& shelf)
 {
-    Identifiers snapshot;
+    decltype(shelf.cells) snapshot;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        snapshot = shelf.identifiers;  // a pointer's copy
+        snapshot = shelf.cells;  // a pointer's copy
     }
     // Walked without the lock: no store waits for it.
     std::list<icu::UnicodeString> identifiers;
-    snapshot.ForEach([&identifiers](const icu::UnicodeString& identifier, bool /*held*/) {
+    snapshot.ForEach([&identifiers](const icu::UnicodeString& identifier, const auto& /*cell*/) {
         identifiers.push_back(identifier);
     });
     return identifiers;
@@ -134,19 +130,19 @@ void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Dis
 void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
 {
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
-    const auto found = m_channels.records.find(identifier);
-    if (found == m_channels.records.end()) {
+    const auto found = m_channels.byHash.find(identifier);
+    if (found == m_channels.byHash.end()) {
         return;
     }
-    Identifiers identifiers = m_channels.identifiers;
-    identifiers.Erase(identifier);  // O(log n), sharing the rest
-    decltype(m_channels.records)::node_type removed;
+    auto cells = m_channels.cells;
+    cells.Erase(identifier);  // O(log n), sharing the rest
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        removed = m_channels.records.extract(found);
-        std::swap(m_channels.identifiers, identifiers);
+        std::swap(m_channels.cells, cells);
     }
-    // The record and the replaced identifiers go here, outside the record lock.
+    m_channels.byHash.erase(found);
+    // The cell and its record go here (unless a read still copies from the
+    // record), outside the record lock.
 }
 
 void ConfigurationStorage::AddListener(PosApplicationListener* const listener)

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 class BufferedNotifier;
@@ -30,12 +31,14 @@ class BufferedNotifier;
 // pointer under the lock and copies the record after releasing it, so
 // neither side ever waits for the other's copy, and a replaced record goes
 // with its last reader. A channel may hand its record over shared (no copy at
-// all). The display record is held as a DisplayRecord, whose entries are
+// all). A store finds the record it replaces by hash: O(1) in the number of
+// records. The display record is held as a DisplayRecord, whose entries are
 // shared between versions: storing one costs the host O(1) in its entries,
 // and the engine's whole record is built by the read that asks for it. The
 // identifiers of each kind are kept in a map shared between versions too,
-// published the same way: a new or removed identifier costs O(log n), and a
-// List walks the version it took. Locks: the record lock is held only to
+// published the same way: a new or removed identifier costs O(log n) (and,
+// now and then, the growth of the hash table: amortised O(1)), and a List
+// walks the version it took. Locks: the record lock is held only to
 // look an identifier up and swap or take a pointer; a store announces after
 // releasing it (the record is stored by then), so it is never held while the
 // notifier's lock is waited for. The store lock orders the host's stores and
@@ -89,16 +92,30 @@ public:
     void Report(std::int32_t value) override;
 
 private:
-    // The identifiers of one kind, in key order (no value is kept).
-    using Identifiers = PersistentMap<icu::UnicodeString, bool>;
+    // Where one identifier's record is published: `record` is swapped and
+    // taken under the record lock.
+    template <typename Record>
+    struct Cell {
+        std::shared_ptr<const Record> record;
+    };
 
-    // The records of one kind by identifier, and their identifiers in key
-    // order. Changed only under the store lock and the record lock together;
-    // read under either.
+    struct IdentifierHash {
+        std::size_t operator()(const icu::UnicodeString& identifier) const
+        {
+            return static_cast<std::size_t>(static_cast<std::uint32_t>(identifier.hashCode()));
+        }
+    };
+
+    // The records of one kind. `cells` is what reads and lists use: by
+    // identifier in key order, shared between versions; changed under the
+    // store lock and the record lock together, read under either. `byHash`
+    // finds the same cells for the host's stores in O(1), whatever the
+    // number of records; only stores and removals use it, under the store
+    // lock.
     template <typename Record>
     struct Shelf {
-        std::map<icu::UnicodeString, std::shared_ptr<const Record>> records;
-        Identifiers identifiers;
+        PersistentMap<icu::UnicodeString, std::shared_ptr<Cell<Record>>> cells;
+        std::unordered_map<icu::UnicodeString, Cell<Record>*, IdentifierHash> byHash;
     };
 
     template <typename Record>
