@@ -8,14 +8,25 @@
 #include "AnswerCell.h"
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 const ACE_Time_Value kDeliveryDelay(1);
 const ACE_Time_Value kQuestionLimit(3);
+
+// A delivery's identifiers of one kind, in code-unit order.
+template <typename Identifiers>
+std::vector<icu::UnicodeString> InKeyOrder(const Identifiers& identifiers)
+{
+    std::vector<icu::UnicodeString> ordered(identifiers.begin(), identifiers.end());
+    std::sort(ordered.begin(), ordered.end());
+    return ordered;
+}
 
 }  // namespace
 
@@ -138,9 +149,9 @@ void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
 void BufferedNotifier::Deliver(const bool onlyIfDue)
 {
     ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
-    std::set<icu::UnicodeString> logs;
-    std::set<icu::UnicodeString> channels;
-    std::set<icu::UnicodeString> uis;
+    Pending logs;
+    Pending channels;
+    Pending uis;
     ACE_Time_Value notBefore = ACE_Time_Value::zero;
     {
         ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
@@ -164,13 +175,13 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
         return;
     }
     try {
-        for (const icu::UnicodeString& identifier : logs) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(logs)) {
             m_engine->UpdateLog(identifier);
         }
-        for (const icu::UnicodeString& identifier : channels) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(channels)) {
             m_engine->UpdateChannel(identifier);
         }
-        for (const icu::UnicodeString& identifier : uis) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(uis)) {
             m_engine->UpdateUi(identifier);
         }
     } catch (...) {
@@ -231,7 +242,7 @@ int BufferedNotifier::handle_close(ACE_HANDLE /*handle*/, ACE_Reactor_Mask /*mas
     return 0;
 }
 
-void BufferedNotifier::Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier)
+void BufferedNotifier::Announce(Pending& pending, const icu::UnicodeString& identifier)
 {
     ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
     pending.insert(identifier);

@@ -8,6 +8,7 @@
 #include "orvane_sdk.h"
 
 #include "DisplayRecord.h"
+#include "IdentifierHash.h"
 #include "PersistentMap.h"
 #include "RecordLock.h"
 
@@ -97,13 +98,6 @@ private:
     template <typename Record>
     struct Cell {
         std::shared_ptr<const Record> record;
-    };
-
-    struct IdentifierHash {
-        std::size_t operator()(const icu::UnicodeString& identifier) const
-        {
-            return static_cast<std::size_t>(static_cast<std::uint32_t>(identifier.hashCode()));
-        }
     };
 
     // The records of one kind. `cells` is what reads and lists use: by
