@@ -12,7 +12,7 @@ PosChannelImpl::PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane:
                                std::string channelName, CameraManipulatorImpl& cameraOutput,
                                MonitorManipulatorImpl& monitorOutput)
     : storage(ownerStorage),
-      configuration(std::make_shared<const Orvane::ChannelConfiguration>(record)),
+      configuration(std::make_shared<const ChannelRecord>(record)),
       name(std::move(channelName)),
       cameraManipulator(cameraOutput),
       monitorManipulator(monitorOutput)
@@ -22,18 +22,18 @@ PosChannelImpl::PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane:
 void PosChannelImpl::SetPosSource(const std::string& source)
 {
     icu::UnicodeString converted = NarrowText::ToUnicode(source);
-    if (converted != configuration->posSource) {
-        auto next = std::make_shared<Orvane::ChannelConfiguration>(*configuration);
-        next->posSource = std::move(converted);
+    if (converted != configuration->PosSource()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetPosSource(std::move(converted));
         Store(std::move(next));
     }
 }
 
 void PosChannelImpl::SetEnabled(bool enabled)
 {
-    if (enabled != configuration->enabled) {
-        auto next = std::make_shared<Orvane::ChannelConfiguration>(*configuration);
-        next->enabled = enabled;
+    if (enabled != configuration->Enabled()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetEnabled(enabled);
         Store(std::move(next));
     }
 }
@@ -41,9 +41,9 @@ void PosChannelImpl::SetEnabled(bool enabled)
 void PosChannelImpl::SetPosKind(const std::string& posKindName)
 {
     icu::UnicodeString code = NarrowText::ToUnicode(PosKindTable::EngineCode(posKindName));
-    if (code != configuration->posKind) {
-        auto next = std::make_shared<Orvane::ChannelConfiguration>(*configuration);
-        next->posKind = std::move(code);
+    if (code != configuration->PosKind()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetPosKind(std::move(code));
         Store(std::move(next));
     }
 }
@@ -61,10 +61,10 @@ void PosChannelImpl::Unsubscribe(VidarraCamera* camera)
     monitorManipulator.RemoveCamera(camera);
 }
 
-void PosChannelImpl::Store(std::shared_ptr<Orvane::ChannelConfiguration> next)
+void PosChannelImpl::Store(std::shared_ptr<ChannelRecord> next)
 {
     // The whole record, not only the changed field.
-    std::shared_ptr<const Orvane::ChannelConfiguration> record = std::move(next);
-    storage.SetChannel(record->identifier, record);
+    std::shared_ptr<const ChannelRecord> record = std::move(next);
+    storage.SetChannel(record->Identifier(), record);
     configuration = std::move(record);
 }

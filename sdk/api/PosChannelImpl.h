@@ -3,6 +3,7 @@
 #ifndef CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 #define CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 
+#include "ChannelRecord.h"
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
@@ -16,8 +17,8 @@ class MonitorManipulatorImpl;
 // Runs on the host's thread only (one call at a time); no lock of its own.
 // The record is never changed once made: a change makes a new one and hands
 // it to the storage shared, so the record the engine's threads may be
-// copying is never written, and a change copies the record once (not once
-// here and again in the storage).
+// copying is never written, and a change copies the record's texts once
+// (its event lists are shared between versions).
 class PosChannelImpl final : public PosChannel {
 public:
     // `record` is the channel's complete first record (identifier, name,
@@ -38,7 +39,7 @@ public:
     void SetPosKind(const std::string& posKindName) override;
 
     // The key of its records in the storage and the display.
-    const icu::UnicodeString& Identifier() const { return configuration->identifier; }
+    const icu::UnicodeString& Identifier() const { return configuration->Identifier(); }
     // Puts the camera into both outputs (camera manipulator first), at most
     // once each; Unsubscribe takes it out of both.
     void Subscribe(VidarraCamera* camera);
@@ -47,10 +48,10 @@ public:
 private:
     // Stores `next` and keeps it as the channel's record (only once it is
     // stored: a failed store leaves the channel as it was).
-    void Store(std::shared_ptr<Orvane::ChannelConfiguration> next);
+    void Store(std::shared_ptr<ChannelRecord> next);
 
     ConfigurationStorage& storage;  // not owned
-    std::shared_ptr<const Orvane::ChannelConfiguration> configuration;  // never null
+    std::shared_ptr<const ChannelRecord> configuration;  // never null
     const std::string name;
     CameraManipulatorImpl& cameraManipulator;    // not owned
     MonitorManipulatorImpl& monitorManipulator;  // not owned

@@ -95,12 +95,12 @@ std::list<icu::UnicodeString> ConfigurationStorage::List(const Shelf<Record>& sh
 // announced, so the delivery that follows reads it (or a later one).
 void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record)
 {
-    Store(m_channels, identifier, std::make_shared<const Orvane::ChannelConfiguration>(record));
+    Store(m_channels, identifier, std::make_shared<const ChannelRecord>(record));
     m_notifier->UpdateChannel(identifier);
 }
 
 void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier,
-                                      std::shared_ptr<const Orvane::ChannelConfiguration> record)
+                                      std::shared_ptr<const ChannelRecord> record)
 {
     if (!record) {
         throw std::invalid_argument("Null channel record.");
@@ -177,7 +177,7 @@ std::list<icu::UnicodeString> ConfigurationStorage::ListUis()
 
 Orvane::ChannelConfiguration ConfigurationStorage::GetChannelConfiguration(const icu::UnicodeString& identifier)
 {
-    return *Take(m_channels, identifier);  // the copy, without the lock: no store waits for it
+    return Take(m_channels, identifier)->Whole();  // the copy, without the lock: no store waits for it
 }
 
 Orvane::LogConfiguration ConfigurationStorage::GetLogConfiguration(const icu::UnicodeString& identifier)

@@ -7,6 +7,7 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include "ChannelRecord.h"
 #include "DisplayRecord.h"
 #include "IdentifierHash.h"
 #include "PersistentMap.h"
@@ -31,8 +32,9 @@ class BufferedNotifier;
 // shared; a store swaps the pointer under the record lock, a read takes the
 // pointer under the lock and copies the record after releasing it, so
 // neither side ever waits for the other's copy, and a replaced record goes
-// with its last reader. A channel may hand its record over shared (no copy at
-// all). A store finds the record it replaces by hash: O(1) in the number of
+// with its last reader. A channel's record is held as a ChannelRecord, whose
+// event lists are shared between versions, and a channel hands it over
+// shared: a change copies a few texts, not the lists. A store finds the record it replaces by hash: O(1) in the number of
 // records. The display record is held as a DisplayRecord, whose entries are
 // shared between versions: storing one costs the host O(1) in its entries,
 // and the engine's whole record is built by the read that asks for it. The
@@ -58,9 +60,10 @@ public:
     // Store a copy under `identifier` (replacing any), then announce it, also
     // when nothing changed.
     void SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record);
-    // Stores `record` itself, shared: nobody may change it any more. Null
-    // throws std::invalid_argument.
-    void SetChannel(const icu::UnicodeString& identifier, std::shared_ptr<const Orvane::ChannelConfiguration> record);
+    // The same as storing record->Whole(), without a copy: `record` itself is
+    // kept, shared, and nobody may change it any more. Null throws
+    // std::invalid_argument.
+    void SetChannel(const icu::UnicodeString& identifier, std::shared_ptr<const ChannelRecord> record);
     void SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record);
     void SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record);
     // The same as storing display.Whole(), at the cost of a copy of
@@ -82,8 +85,9 @@ public:
     std::list<icu::UnicodeString> ListLogs() override;
     std::list<icu::UnicodeString> ListUis() override;
     // Copies; an identifier not held throws Orvane::UnknownIdentifierException.
-    // The display record is built whole here, from the version taken: O(n)
-    // in its entries, on the engine's thread.
+    // The channel and display records are built whole here, from the
+    // version taken (the display's in O(n) in its entries), on the engine's
+    // thread.
     Orvane::ChannelConfiguration GetChannelConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::LogConfiguration GetLogConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::UiConfiguration GetUiConfiguration(const icu::UnicodeString& identifier) override;
@@ -120,7 +124,7 @@ private:
     template <typename Record>
     std::list<icu::UnicodeString> List(const Shelf<Record>& shelf);
 
-    Shelf<Orvane::ChannelConfiguration> m_channels;
+    Shelf<ChannelRecord> m_channels;
     Shelf<Orvane::LogConfiguration> m_logs;
     Shelf<DisplayRecord> m_uis;
     RecordLock m_recordLock;
