@@ -20,9 +20,8 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 
 class BufferedNotifier;
 
@@ -32,17 +31,18 @@ class BufferedNotifier;
 // shared; a store swaps the pointer under the record lock, a read takes the
 // pointer under the lock and copies the record after releasing it, so
 // neither side ever waits for the other's copy, and a replaced record goes
-// with its last reader. A channel's record is held as a ChannelRecord, whose
-// event lists are shared between versions, and a channel hands it over
-// shared: a change copies a few texts, not the lists. A store finds the record it replaces by hash: O(1) in the number of
-// records. The display record is held as a DisplayRecord, whose entries are
-// shared between versions: storing one costs the host O(1) in its entries,
-// and the engine's whole record is built by the read that asks for it. The
-// identifiers of each kind are kept in a map shared between versions too,
-// published the same way: a new or removed identifier costs O(log n) (and,
-// now and then, the growth of the hash table: amortised O(1)), and a List
-// walks the version it took. Locks: the record lock is held only to
-// look an identifier up and swap or take a pointer; a store announces after
+// with its last reader. A store finds the record it replaces by hash: O(1)
+// in the number of records. A channel's record is held as a ChannelRecord,
+// whose event lists are shared between versions, and a channel hands it
+// over shared: a change copies a few texts, not the lists. The display
+// record is held as a DisplayRecord, whose entries are shared between
+// versions: storing one costs the host O(1) in its entries. The engine's
+// whole records are built by the reads that ask for them. The identifiers of
+// each kind are kept in a map shared between versions too, published the
+// same way: a new or removed identifier costs O(log n) (and, now and then,
+// the growth of the hash table: amortised O(1)), and a List walks the
+// version it took. Locks: the record lock is held only to look an
+// identifier up and swap or take a pointer; a store announces after
 // releasing it (the record is stored by then), so it is never held while the
 // notifier's lock is waited for. The store lock orders the host's stores and
 // removals (the engine never takes it). The listener lock is held while

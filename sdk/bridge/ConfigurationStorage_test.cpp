@@ -692,3 +692,32 @@ TEST_F(ConfigurationStorageTest, ReadsDuringEntryChangesSeeWholeVersions)
 }
 
 }  // namespace
+
+namespace {
+
+// A channel's record handed over shared is read back whole, as its copy
+// would be; the channel's next version replaces it without touching a read
+// made before; a null record is refused with nothing stored or announced.
+TEST_F(ConfigurationStorageTest, SharedChannelRecordsReadBackWhole)
+{
+    auto first = std::make_shared<ChannelRecord>(Channel("desk-1", "COM1"));
+    storage.SetChannel("desk-1", first);
+    const Orvane::ChannelConfiguration before = storage.GetChannelConfiguration("desk-1");
+    auto second = std::make_shared<ChannelRecord>(*first);
+    second->SetPosSource("COM2");
+    second->SetEnabled(true);
+    storage.SetChannel("desk-1", second);
+    EXPECT_THROW(storage.SetChannel("desk-2", std::shared_ptr<const ChannelRecord>()), std::invalid_argument);
+    Flush();
+
+    EXPECT_EQ(icu::UnicodeString("COM1"), before.posSource);
+    const Orvane::ChannelConfiguration after = storage.GetChannelConfiguration("desk-1");
+    EXPECT_EQ(icu::UnicodeString("COM2"), after.posSource);
+    EXPECT_TRUE(after.enabled);
+    EXPECT_THAT(Utf8(after.changeEvents), ElementsAre("SaleProductPriceEditEvent", "SaleDiscountApplyEvent"));
+    EXPECT_EQ(kLog, after.logIdentifier);
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-1"));
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
+}
+
+}  // namespace
