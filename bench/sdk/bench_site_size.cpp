@@ -33,7 +33,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -101,8 +100,7 @@ struct Site {
     std::unique_ptr<PosApplication> app;
     Orvane::DelegatedApplicationConfigurer* engineView = nullptr;  // the application's storage, as the engine sees it
     std::vector<PosChannel*> channels;
-    std::vector<std::array<std::string, 2>> sources;
-    std::vector<int> sourceShown;
+    std::vector<unsigned char> sourceShown;  // which of the two sources each channel has
     double makeSeconds = 0;  // wall clock
     double makeProcessorSeconds = 0;
     long memoryKilobytes = 0;
@@ -132,11 +130,7 @@ void Make(Site& site)
     site.makeProcessorSeconds = ThreadSeconds() - processorStart;
     site.makeSeconds = Seconds(Clock::now() - start);
     site.memoryKilobytes = ResidentKilobytes() - memoryBefore;
-    for (int i = 0; i < site.size; ++i) {
-        site.sources.push_back(
-            {"/var/pos/desk-" + std::to_string(i) + "-a.txt", "/var/pos/desk-" + std::to_string(i) + "-b.txt"});
-    }
-    site.sourceShown.assign(static_cast<std::size_t>(site.size), -1);
+    site.sourceShown.assign(static_cast<std::size_t>(site.size), 0);
 }
 
 void Visit(Site& site)
@@ -155,11 +149,14 @@ void Visit(Site& site)
         site.setterCursor = (site.setterCursor + 7919) % site.channels.size();
         picked.push_back(site.setterCursor);
     }
+    // Two texts for all channels: the benchmark's own data stays in the
+    // cache, whatever the site's size.
+    static const std::string kSources[2] = {"/var/pos/desk-a.txt", "/var/pos/desk-b.txt"};
     start = ThreadSeconds();
     for (const std::size_t n : picked) {
-        int& shown = site.sourceShown[n];
+        unsigned char& shown = site.sourceShown[n];
         shown = shown == 0 ? 1 : 0;
-        site.channels[n]->SetPosSource(site.sources[n][static_cast<std::size_t>(shown)]);
+        site.channels[n]->SetPosSource(kSources[shown]);
     }
     site.setter.push_back((ThreadSeconds() - start) / kSetterBatch);
 

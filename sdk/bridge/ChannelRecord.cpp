@@ -3,29 +3,28 @@
 #include <utility>
 
 ChannelRecord::ChannelRecord(const Orvane::ChannelConfiguration& whole)
-    : m_fields{whole.identifier, whole.name, whole.logIdentifier, whole.posKind, whole.posSource, whole.enabled,
-               whole.flagA,      {},         {},                  {},            whole.flagB,     whole.cameraManipulator},
-      m_parameters(std::make_shared<const Parameters>(whole.parameters)),
-      m_changeEvents(std::make_shared<const Texts>(whole.changeEvents)),
-      m_cancelEvents(std::make_shared<const Texts>(whole.cancelEvents))
+    : m_fixed(std::make_shared<const Orvane::ChannelConfiguration>(whole)),
+      m_posKind(whole.posKind),
+      m_posSource(whole.posSource),
+      m_enabled(whole.enabled)
 {
 }
 
 void ChannelRecord::SetPosKind(icu::UnicodeString posKind)
 {
-    m_fields.posKind = std::move(posKind);
+    m_posKind = std::move(posKind);
 }
 
 void ChannelRecord::SetPosSource(icu::UnicodeString posSource)
 {
-    m_fields.posSource = std::move(posSource);
+    m_posSource = std::move(posSource);
 }
 
 Orvane::ChannelConfiguration ChannelRecord::Whole() const
 {
-    Orvane::ChannelConfiguration whole = m_fields;
-    whole.parameters = *m_parameters;
-    whole.changeEvents = *m_changeEvents;
-    whole.cancelEvents = *m_cancelEvents;
+    Orvane::ChannelConfiguration whole = *m_fixed;
+    whole.posKind = m_posKind;
+    whole.posSource = m_posSource;
+    whole.enabled = m_enabled;
     return whole;
 }
