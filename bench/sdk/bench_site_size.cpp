@@ -9,7 +9,8 @@
 // Per size: the time to make the site, per channel, and the resident memory
 // it added; then N rounds (default 15) that visit every site in turn, each
 // visit timing batches of SetVisible, of SetPosSource on channels spread
-// over the whole site (each call a real change, so each stores), and of one
+// over the whole site (each call a real change, so each stores) and on one
+// channel only (the same work with the channel in the cache), and of one
 // channel added and removed again (GetChannel, SetEnabled(true),
 // RemoveChannel); then N rounds of one read of the display record by the
 // engine (GetUiConfiguration, as the engine makes it after every display
@@ -108,7 +109,7 @@ struct Site {
     int extra = 0;
     bool visible = true;
     // Per round, in seconds per call.
-    std::vector<double> setVisible, setter, addRemove, engineRead;
+    std::vector<double> setVisible, setter, setterOneChannel, addRemove, engineRead;
 };
 
 void Make(Site& site)
@@ -159,6 +160,18 @@ void Visit(Site& site)
         site.channels[n]->SetPosSource(kSources[shown]);
     }
     site.setter.push_back((ThreadSeconds() - start) / kSetterBatch);
+
+    // The same calls on one channel: the same work, with the channel's data
+    // in the processor's cache. Beside the row above it shows how much of a
+    // large site's cost is memory the cache no longer holds.
+    PosChannel* const one = site.channels[site.channels.size() / 2];
+    unsigned char& oneShown = site.sourceShown[site.channels.size() / 2];
+    start = ThreadSeconds();
+    for (int i = 0; i < kSetterBatch; ++i) {
+        oneShown = oneShown == 0 ? 1 : 0;
+        one->SetPosSource(kSources[oneShown]);
+    }
+    site.setterOneChannel.push_back((ThreadSeconds() - start) / kSetterBatch);
 
     std::vector<std::string> names;
     for (int i = 0; i < kAddRemoveBatch; ++i) {
@@ -274,6 +287,7 @@ int main(int argc, char** argv)
     const Row rows[] = {
         {"SetVisible", &Site::setVisible, true},
         {"SetPosSource (a change)", &Site::setter, true},
+        {"  the same, one channel", &Site::setterOneChannel, true},
         {"add and remove a channel", &Site::addRemove, true},
         {"engine: display read", &Site::engineRead, false},
     };
