@@ -4,6 +4,7 @@
 //   build/bin/bench_storage --benchmark_counters_tabular=true
 #include "BufferedNotifier.h"
 #include "ConfigurationStorage.h"
+#include "DisplayRecord.h"
 
 #include <ace/Thread_Mutex.h>
 #include <benchmark/benchmark.h>
@@ -62,8 +63,8 @@ Orvane::UiConfiguration Display()
 }
 
 // A host's store of a channel record among 1,000 (as a setter makes it),
-// and of the 1,000-channel display record (as SetVisible makes it); the
-// announcement stays pending, as without an engine.
+// and of the 1,000-channel display record (as SetVisible makes it, and as a
+// whole record); the announcement stays pending, as without an engine.
 void BM_StoreChannel(benchmark::State& state)
 {
     BufferedNotifier notifier;
@@ -85,13 +86,26 @@ void BM_StoreDisplay(benchmark::State& state)
 {
     BufferedNotifier notifier;
     ConfigurationStorage storage(&notifier);
+    DisplayRecord display(Display());
+    bool visible = false;
+    for (auto _ : state) {
+        display.SetVisible(visible = !visible);
+        storage.SetUi(display.Fields().identifier, display);
+    }
+}
+BENCHMARK(BM_StoreDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_StoreWholeDisplay(benchmark::State& state)
+{
+    BufferedNotifier notifier;
+    ConfigurationStorage storage(&notifier);
     Orvane::UiConfiguration display = Display();
     for (auto _ : state) {
         display.visible = !display.visible;
         storage.SetUi(display.identifier, display);
     }
 }
-BENCHMARK(BM_StoreDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreWholeDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_ReadDisplay(benchmark::State& state)
 {
@@ -105,6 +119,18 @@ void BM_ReadDisplay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadDisplay)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Underneath the display read: the 1,000-channel record copied as a whole
+// (what a read would still cost with the whole record kept ready).
+void BM_BareDisplayCopy(benchmark::State& state)
+{
+    const Orvane::UiConfiguration display = Display();
+    for (auto _ : state) {
+        Orvane::UiConfiguration copy = display;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_BareDisplayCopy)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Underneath: the record's copy (ICU UnicodeString copies, lists, map) alone.
 void BM_BareChannelCopy(benchmark::State& state)

@@ -53,18 +53,20 @@ PosApplicationImpl::PosApplicationImpl()
     try {
         notifier->SetEngine(engine);
 
-        display.identifier = kDisplayIdentifier;
-        display.left = 67;
-        display.top = 0;
-        display.width = 33;
-        display.height = 95;
-        display.option = 1;
-        display.visible = true;
-        display.flagC = true;
+        Orvane::UiConfiguration fields;
+        fields.identifier = kDisplayIdentifier;
+        fields.left = 67;
+        fields.top = 0;
+        fields.width = 33;
+        fields.height = 95;
+        fields.option = 1;
+        fields.visible = true;
+        fields.flagC = true;
         // Before the host's first SetUiValues the engine is told 0 and 0: a
         // defined value instead of whatever memory held.
-        display.valueA = 0;
-        display.valueB = 0;
+        fields.valueA = 0;
+        fields.valueB = 0;
+        display = DisplayRecord(fields);
         StoreDisplay();  // the engine's first display update
     } catch (...) {
         notifier->SetEngine(nullptr);
@@ -155,35 +157,38 @@ void PosApplicationImpl::RemoveChannel(PosChannel* channel)
     // Only a live channel of this application: the pointer is compared with
     // ours and followed only when it is one of them, so a channel removed
     // before or another application's channel touches nothing.
-    const auto live = std::find_if(liveChannels.begin(), liveChannels.end(),
-                                   [channel](const auto& entry) { return entry.second->channel.get() == channel; });
-    if (live == liveChannels.end()) {
+    const auto byAddress = liveByAddress.find(channel);
+    if (byAddress == liveByAddress.end()) {
         return;
     }
-    ChannelSlot* const slot = live->second;
+    ChannelSlot* const slot = byAddress->second;
+    // The display without the entry is made first: it may run out of memory,
+    // and then nothing has changed.
+    DisplayRecord next = display;
+    next.Remove(slot->displayEntry);
     storage->RemoveChannel(slot->channel->Identifier());  // announces nothing
-    liveChannels.erase(live);
+    liveChannels.erase(slot->channel->GetName());
+    liveByAddress.erase(byAddress);
     slot->channel.reset();
 
     // The monitor manipulator goes out of service but stays alive: the engine
     // learns of the removal only with its next display update and may call
     // it until then. The camera manipulator stays, cameras and all.
     slot->monitorManipulator->TakeOutOfService();
-    display.channels.erase(slot->displayEntry);
+    display = std::move(next);
     StoreDisplay();
 }
 
 void PosApplicationImpl::SetUiValues(std::int32_t first, std::int32_t second)
 {
     engine->SetUiValues(first, second);
-    display.valueA = first;
-    display.valueB = second;
+    display.SetValues(first, second);
     StoreDisplay();
 }
 
 void PosApplicationImpl::SetVisible(bool visible)
 {
-    display.visible = visible;
+    display.SetVisible(visible);
     StoreDisplay();  // also when unchanged
 }
 
@@ -227,18 +232,26 @@ PosChannel* PosApplicationImpl::GetChannel(const std::string& name)
     slot.channel = std::make_unique<PosChannelImpl>(*storage, configuration, name, *slot.cameraManipulator,
                                                     *slot.monitorManipulator);
 
-    std::list<Orvane::UiChannelEntry> entry(1);
-    entry.front().identifier = identifier;
-    entry.front().name = identifier;
-    entry.front().changeEvents = configuration.changeEvents;
-    entry.front().cancelEvents = configuration.cancelEvents;
-    entry.front().monitorManipulator = slot.monitorManipulator.get();
+    Orvane::UiChannelEntry entry;
+    entry.identifier = identifier;
+    entry.name = identifier;
+    entry.changeEvents = configuration.changeEvents;
+    entry.cancelEvents = configuration.cancelEvents;
+    entry.monitorManipulator = slot.monitorManipulator.get();
+    DisplayRecord next = display;
+    const DisplayRecord::EntryKey displayEntry = next.Append(entry);
 
-    liveChannels.emplace(name, &slot);
+    const auto byName = liveChannels.emplace(name, &slot).first;
+    try {
+        liveByAddress.emplace(slot.channel.get(), &slot);
+    } catch (...) {
+        liveChannels.erase(byName);
+        throw;
+    }
     // Nothing below throws until the display record is stored.
     channels.splice(channels.end(), slotNode);
-    slot.displayEntry = entry.begin();
-    display.channels.splice(display.channels.end(), entry);
+    slot.displayEntry = displayEntry;
+    display = std::move(next);
     StoreDisplay();
     return slot.channel.get();
 }

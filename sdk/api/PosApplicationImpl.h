@@ -5,6 +5,7 @@
 #define CASHVIGIL_SDK_POS_APPLICATION_IMPL_H
 
 #include "AceInitGuard.h"
+#include "DisplayRecord.h"
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
@@ -64,7 +65,7 @@ private:
         std::unique_ptr<CameraManipulatorImpl> cameraManipulator;
         std::unique_ptr<MonitorManipulatorImpl> monitorManipulator;  // out of service once removed
         std::unique_ptr<PosChannelImpl> channel;                     // null once removed
-        std::list<Orvane::UiChannelEntry>::iterator displayEntry;    // while the channel lives
+        DisplayRecord::EntryKey displayEntry = 0;                     // while the channel lives
 
         ChannelSlot();
         ~ChannelSlot();
@@ -80,7 +81,10 @@ private:
     Orvane::Application* engine = nullptr;  // ended with Orvane::ShutdownApplication
     std::list<ChannelSlot> channels;        // every channel ever made, in creation order
     std::map<std::string, ChannelSlot*> liveChannels;  // by name
-    Orvane::UiConfiguration display;
+    std::map<const PosChannel*, ChannelSlot*> liveByAddress;  // the same slots; compared, never followed
+    // Stored whole at every change, at the cost of a copy of its fields: its
+    // entries are shared with the versions the storage holds.
+    DisplayRecord display;
 };
 
 #endif  // CASHVIGIL_SDK_POS_APPLICATION_IMPL_H

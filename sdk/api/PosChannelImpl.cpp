@@ -12,7 +12,7 @@ PosChannelImpl::PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane:
                                std::string channelName, CameraManipulatorImpl& cameraOutput,
                                MonitorManipulatorImpl& monitorOutput)
     : storage(ownerStorage),
-      configuration(record),
+      configuration(std::make_shared<const ChannelRecord>(record)),
       name(std::move(channelName)),
       cameraManipulator(cameraOutput),
       monitorManipulator(monitorOutput)
@@ -22,26 +22,29 @@ PosChannelImpl::PosChannelImpl(ConfigurationStorage& ownerStorage, const Orvane:
 void PosChannelImpl::SetPosSource(const std::string& source)
 {
     icu::UnicodeString converted = NarrowText::ToUnicode(source);
-    if (converted != configuration.posSource) {
-        configuration.posSource = std::move(converted);
-        Store();
+    if (converted != configuration->PosSource()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetPosSource(std::move(converted));
+        Store(std::move(next));
     }
 }
 
 void PosChannelImpl::SetEnabled(bool enabled)
 {
-    if (enabled != configuration.enabled) {
-        configuration.enabled = enabled;
-        Store();
+    if (enabled != configuration->Enabled()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetEnabled(enabled);
+        Store(std::move(next));
     }
 }
 
 void PosChannelImpl::SetPosKind(const std::string& posKindName)
 {
     icu::UnicodeString code = NarrowText::ToUnicode(PosKindTable::EngineCode(posKindName));
-    if (code != configuration.posKind) {
-        configuration.posKind = std::move(code);
-        Store();
+    if (code != configuration->PosKind()) {
+        auto next = std::make_shared<ChannelRecord>(*configuration);
+        next->SetPosKind(std::move(code));
+        Store(std::move(next));
     }
 }
 
@@ -58,8 +61,10 @@ void PosChannelImpl::Unsubscribe(VidarraCamera* camera)
     monitorManipulator.RemoveCamera(camera);
 }
 
-void PosChannelImpl::Store()
+void PosChannelImpl::Store(std::shared_ptr<ChannelRecord> next)
 {
     // The whole record, not only the changed field.
-    storage.SetChannel(configuration.identifier, configuration);
+    std::shared_ptr<const ChannelRecord> record = std::move(next);
+    storage.SetChannel(record->Identifier(), record);
+    configuration = std::move(record);
 }

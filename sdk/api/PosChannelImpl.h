@@ -1,11 +1,13 @@
-// One cash desk: keeps its own copy of its channel record and stores it in
-// the configuration storage whenever a setting really changes.
+// One cash desk: keeps its channel record and stores it in the configuration
+// storage whenever a setting really changes.
 #ifndef CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 #define CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 
+#include "ChannelRecord.h"
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include <memory>
 #include <string>
 
 class CameraManipulatorImpl;
@@ -13,8 +15,10 @@ class ConfigurationStorage;
 class MonitorManipulatorImpl;
 
 // Runs on the host's thread only (one call at a time); no lock of its own.
-// The storage copies the record under its own lock, so `configuration` is
-// never shared with the engine's threads.
+// The record is never changed once made: a change makes a new one and hands
+// it to the storage shared, so the record the engine's threads may be
+// copying is never written, and a change copies the record's texts once
+// (its event lists are shared between versions).
 class PosChannelImpl final : public PosChannel {
 public:
     // `record` is the channel's complete first record (identifier, name,
@@ -35,17 +39,19 @@ public:
     void SetPosKind(const std::string& posKindName) override;
 
     // The key of its records in the storage and the display.
-    const icu::UnicodeString& Identifier() const { return configuration.identifier; }
+    const icu::UnicodeString& Identifier() const { return configuration->Identifier(); }
     // Puts the camera into both outputs (camera manipulator first), at most
     // once each; Unsubscribe takes it out of both.
     void Subscribe(VidarraCamera* camera);
     void Unsubscribe(VidarraCamera* camera);
 
 private:
-    void Store();
+    // Stores `next` and keeps it as the channel's record (only once it is
+    // stored: a failed store leaves the channel as it was).
+    void Store(std::shared_ptr<ChannelRecord> next);
 
     ConfigurationStorage& storage;  // not owned
-    Orvane::ChannelConfiguration configuration;
+    std::shared_ptr<const ChannelRecord> configuration;  // never null
     const std::string name;
     CameraManipulatorImpl& cameraManipulator;    // not owned
     MonitorManipulatorImpl& monitorManipulator;  // not owned

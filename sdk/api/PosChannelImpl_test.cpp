@@ -12,11 +12,14 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -269,6 +272,63 @@ TEST_F(PosChannelTest, RemoveChannelErasesItsRecordAndStoresTheDisplayWithoutIt)
     again->SetEnabled(true);
     EXPECT_NE(oldCamera, CameraOutputOf(again));
     static_cast<CameraManipulatorImpl*>(oldCamera)->RemoveCamera(&camera);
+}
+
+// The display the engine reads after every step of each sequence of channel
+// adds and removals (first, middle, last, a name made again, the setters
+// between): one entry per live channel in creation order, each its channel's
+// own, with the fixed event lists and the fields as they were.
+TEST_F(PosChannelTest, DisplayListsTheLiveChannelsInCreationOrderAfterEveryStep)
+{
+    const std::vector<std::vector<std::string>> sequences = {
+        {"+a", "+b", "+c", "-a"},
+        {"+a", "+b", "+c", "-b"},
+        {"+a", "+b", "+c", "-c", "+d"},
+        {"+b", "+a", "-b", "+b", "-a", "+a"},  // made again: at the end, not at its old place
+        {"+a", "v", "-a", "v", "+a", "s", "+b", "-a", "s", "-b"},
+    };
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(::testing::PrintToString(sequence));
+        app = std::make_unique<PosApplicationImpl>();
+        engine = RecordingEngine::Latest();
+        std::vector<std::pair<std::string, PosChannel*>> live;  // the model: creation order
+        bool visible = true;
+        for (const std::string& step : sequence) {
+            SCOPED_TRACE(step);
+            const std::string name = step.substr(1);
+            if (step[0] == '+') {
+                live.emplace_back(name, app->GetChannel(name));
+            } else if (step[0] == '-') {
+                const auto found = std::find_if(live.begin(), live.end(), [&](const auto& c) { return c.first == name; });
+                app->RemoveChannel(found->second);
+                live.erase(found);
+            } else if (step[0] == 'v') {
+                visible = !visible;
+                app->SetVisible(visible);
+            } else {
+                for (const auto& channel : live) {
+                    channel.second->SetPosSource("COM" + std::to_string(live.size()));
+                }
+            }
+            const Orvane::UiConfiguration display = Display();
+            EXPECT_EQ(visible, display.visible);
+            EXPECT_EQ(67, display.left);
+            EXPECT_EQ(95, display.height);
+            ASSERT_EQ(live.size(), display.channels.size());
+            auto entry = display.channels.begin();
+            std::set<Orvane::MonitorManipulator*> outputs;
+            for (const auto& channel : live) {
+                EXPECT_EQ(channel.first, Utf8(entry->identifier));
+                EXPECT_EQ(channel.first, Utf8(entry->name));
+                EXPECT_EQ(4u, entry->changeEvents.size());
+                EXPECT_EQ(icu::UnicodeString("ReceiptDiscountCancelEvent"), entry->cancelEvents.back());
+                EXPECT_NE(nullptr, entry->monitorManipulator);
+                outputs.insert(entry->monitorManipulator);
+                ++entry;
+            }
+            EXPECT_EQ(live.size(), outputs.size());  // each channel its own output
+        }
+    }
 }
 
 }  // namespace

@@ -9,14 +9,25 @@
 #include "LibraryLog.h"
 #include <ace/Guard_T.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 const ACE_Time_Value kDeliveryDelay(1);
 const ACE_Time_Value kQuestionLimit(3);
+
+// A delivery's identifiers of one kind, in code-unit order.
+template <typename Identifiers>
+std::vector<icu::UnicodeString> InKeyOrder(const Identifiers& identifiers)
+{
+    std::vector<icu::UnicodeString> ordered(identifiers.begin(), identifiers.end());
+    std::sort(ordered.begin(), ordered.end());
+    return ordered;
+}
 
 }  // namespace
 
@@ -147,9 +158,9 @@ void BufferedNotifier::ArmTimer(const ACE_Time_Value& due)
 void BufferedNotifier::Deliver(const bool onlyIfDue)
 {
     ACE_Guard<ACE_Thread_Mutex> engineGuard(m_engineLock);
-    std::set<icu::UnicodeString> logs;
-    std::set<icu::UnicodeString> channels;
-    std::set<icu::UnicodeString> uis;
+    Pending logs;
+    Pending channels;
+    Pending uis;
     ACE_Time_Value notBefore = ACE_Time_Value::zero;
     {
         ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
@@ -176,19 +187,19 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
     try {
         // Checked before every call: an engine that is leaving hears nothing
         // more, and the rest of the pass is dropped with it.
-        for (const icu::UnicodeString& identifier : logs) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(logs)) {
             if (!EngineStays()) {
                 return;
             }
             m_engine->UpdateLog(identifier);
         }
-        for (const icu::UnicodeString& identifier : channels) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(channels)) {
             if (!EngineStays()) {
                 return;
             }
             m_engine->UpdateChannel(identifier);
         }
-        for (const icu::UnicodeString& identifier : uis) {
+        for (const icu::UnicodeString& identifier : InKeyOrder(uis)) {
             if (!EngineStays()) {
                 return;
             }
@@ -259,7 +270,7 @@ int BufferedNotifier::handle_close(ACE_HANDLE /*handle*/, ACE_Reactor_Mask /*mas
     return 0;
 }
 
-void BufferedNotifier::Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier)
+void BufferedNotifier::Announce(Pending& pending, const icu::UnicodeString& identifier)
 {
     ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
     pending.insert(identifier);

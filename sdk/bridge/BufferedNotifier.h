@@ -3,6 +3,7 @@
 #ifndef CASHVIGIL_BUFFERED_NOTIFIER_H
 #define CASHVIGIL_BUFFERED_NOTIFIER_H
 
+#include "IdentifierHash.h"
 #include "MachineClock.h"
 #include "RequestQueue.h"
 #include "orvane_sdk.h"
@@ -27,7 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 class MR_Flush;
 class MR_IsDbConnected;
@@ -118,7 +119,11 @@ private:
     // less than a second ago.
     void Deliver(bool onlyIfDue);
 
-    void Announce(std::set<icu::UnicodeString>& pending, const icu::UnicodeString& identifier);
+    // Noted identifiers of one kind: hashed, so that noting one costs an
+    // announcement O(1) however many are pending; a delivery sorts them.
+    using Pending = std::unordered_set<icu::UnicodeString, IdentifierHash>;
+
+    void Announce(Pending& pending, const icu::UnicodeString& identifier);
     // Queues a new request of the kind; false when it could not be queued by
     // `deadline` (absolute; null waits for room).
     bool Enqueue(std::unique_ptr<ACE_Method_Request> request, MachineClock::Monotonic* deadline);
@@ -138,9 +143,9 @@ private:
     bool m_dueUnarmed = false;
     ACE_Time_Value m_unarmedDue;
     mutable ACE_Thread_Mutex m_lock;          // guards the members below
-    std::set<icu::UnicodeString> m_pendingChannels;
-    std::set<icu::UnicodeString> m_pendingLogs;
-    std::set<icu::UnicodeString> m_pendingUis;
+    Pending m_pendingChannels;
+    Pending m_pendingLogs;
+    Pending m_pendingUis;
     ACE_Time_Value m_lastAnnouncement;        // monotonic, as the timer queue counts it
     bool m_deliveryScheduled = false;         // a wake-up queued, or the timer armed, for what is pending
     ACE_Thread_Mutex m_engineLock;

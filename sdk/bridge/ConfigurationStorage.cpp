@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,23 +20,6 @@ BufferedNotifier* RequireNotifier(BufferedNotifier* const notifier)
     return notifier;
 }
 
-// The identifiers with one more, in key order.
-std::shared_ptr<const std::list<icu::UnicodeString>> With(const std::list<icu::UnicodeString>& identifiers,
-                                                          const icu::UnicodeString& added)
-{
-    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
-    result->insert(std::lower_bound(result->begin(), result->end(), added), added);
-    return result;
-}
-
-std::shared_ptr<const std::list<icu::UnicodeString>> Without(const std::list<icu::UnicodeString>& identifiers,
-                                                             const icu::UnicodeString& removed)
-{
-    auto result = std::make_shared<std::list<icu::UnicodeString>>(identifiers);
-    result->remove(removed);
-    return result;
-}
-
 }  // namespace
 
 ConfigurationStorage::ConfigurationStorage(BufferedNotifier* const notifier) : m_notifier(RequireNotifier(notifier)) {}
@@ -43,76 +27,66 @@ ConfigurationStorage::ConfigurationStorage(BufferedNotifier* const notifier) : m
 ConfigurationStorage::~ConfigurationStorage() = default;
 
 template <typename Record>
-void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record)
+void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier,
+                                 std::shared_ptr<const Record> record)
 {
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
     // Only stores and removals change the shelf, and they hold the store
     // lock: it may be read here without the record lock.
-    const auto found = shelf.records.find(identifier);
-    std::shared_ptr<Version<Record>> next;
-    std::shared_ptr<Version<Record>> stillRead;  // a retired version a read still copies from
-    if (found != shelf.records.end() && found->second.retired) {
-        if (found->second.retired->readers.load(std::memory_order_acquire) == 0) {
-            next = std::move(found->second.retired);
-        } else {
-            stillRead = std::move(found->second.retired);  // freed by its last reader
+    const auto found = shelf.byHash.find(identifier);
+    if (found != shelf.byHash.end()) {
+        {
+            ACE_Guard<RecordLock> guard(m_recordLock);
+            found->second->record.swap(record);
         }
+        return;  // the replaced record goes here (unless a read still copies from it), outside the lock
     }
-    // The copy is made before the record lock is taken: the host pays for
-    // it, and no read waits for it. No read can reach `next` now.
-    if (next) {
-        next->record = record;
-    } else {
-        next = std::make_shared<Version<Record>>(record);
-    }
-    std::shared_ptr<const Identifiers> identifiers;
-    if (found == shelf.records.end()) {
-        identifiers = With(*shelf.identifiers, identifier);  // a new identifier: rare
-    }
+    // A new identifier. Whatever allocates is made before the record lock is
+    // taken: the host pays for it, and no read waits for it. Nothing is
+    // published until the swap, so a failure leaves the shelf as it was.
+    auto cell = std::make_shared<Cell<Record>>();
+    cell->record = std::move(record);
+    auto cells = shelf.cells;
+    cells.Set(identifier, cell);  // O(log n), sharing the rest
+    shelf.byHash.emplace(identifier, cell.get());
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        Slot<Record>& slot = found != shelf.records.end() ? found->second : shelf.records[identifier];
-        slot.retired = std::move(slot.current);
-        slot.current = std::move(next);
-        if (identifiers) {
-            shelf.identifiers.swap(identifiers);
-        }
+        std::swap(shelf.cells, cells);
     }
-    // A replaced identifier list goes here, outside the record lock.
+    // The replaced version of the cells goes here, outside the record lock.
 }
 
 template <typename Record>
-Record ConfigurationStorage::Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier)
+std::shared_ptr<const Record> ConfigurationStorage::Take(const Shelf<Record>& shelf,
+                                                         const icu::UnicodeString& identifier)
 {
-    std::shared_ptr<Version<Record>> version;
+    std::shared_ptr<const Record> version;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        const auto found = shelf.records.find(identifier);
-        if (found != shelf.records.end()) {
-            version = found->second.current;
-            version->readers.fetch_add(1, std::memory_order_relaxed);  // ordered by the lock
+        if (const auto* const cell = shelf.cells.Find(identifier)) {
+            version = (*cell)->record;
         }
     }
     if (!version) {
         throw Orvane::UnknownIdentifierException();
     }
-    // The copy, without the lock: no store waits for it.
-    struct Done {
-        ~Done() { version.readers.fetch_sub(1, std::memory_order_release); }
-        Version<Record>& version;
-    } done{*version};
-    return version->record;
+    return version;
 }
 
 template <typename Record>
-ConfigurationStorage::Identifiers ConfigurationStorage::List(const Shelf<Record>& shelf)
+std::list<icu::UnicodeString> ConfigurationStorage::List(const Shelf<Record>& shelf)
 {
-    std::shared_ptr<const Identifiers> snapshot;
+    decltype(shelf.cells) snapshot;
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        snapshot = shelf.identifiers;
+        snapshot = shelf.cells;  // a pointer's copy
     }
-    return *snapshot;
+    // Walked without the lock: no store waits for it.
+    std::list<icu::UnicodeString> identifiers;
+    snapshot.ForEach([&identifiers](const icu::UnicodeString& identifier, const auto& /*cell*/) {
+        identifiers.push_back(identifier);
+    });
+    return identifiers;
 }
 
 // Each store announces after the record lock is released, so the two locks
@@ -121,37 +95,54 @@ ConfigurationStorage::Identifiers ConfigurationStorage::List(const Shelf<Record>
 // announced, so the delivery that follows reads it (or a later one).
 void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record)
 {
-    Store(m_channels, identifier, record);
+    Store(m_channels, identifier, std::make_shared<const ChannelRecord>(record));
+    m_notifier->UpdateChannel(identifier);
+}
+
+void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier,
+                                      std::shared_ptr<const ChannelRecord> record)
+{
+    if (!record) {
+        throw std::invalid_argument("Null channel record.");
+    }
+    Store(m_channels, identifier, std::move(record));
     m_notifier->UpdateChannel(identifier);
 }
 
 void ConfigurationStorage::SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record)
 {
-    Store(m_logs, identifier, record);
+    Store(m_logs, identifier, std::make_shared<const Orvane::LogConfiguration>(record));
     m_notifier->UpdateLog(identifier);
 }
 
 void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record)
 {
-    Store(m_uis, identifier, record);
+    Store(m_uis, identifier, std::make_shared<const DisplayRecord>(record));
+    m_notifier->UpdateUi(identifier);
+}
+
+void ConfigurationStorage::SetUi(const icu::UnicodeString& identifier, const DisplayRecord& display)
+{
+    Store(m_uis, identifier, std::make_shared<const DisplayRecord>(display));
     m_notifier->UpdateUi(identifier);
 }
 
 void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
 {
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
-    const auto found = m_channels.records.find(identifier);
-    if (found == m_channels.records.end()) {
+    const auto found = m_channels.byHash.find(identifier);
+    if (found == m_channels.byHash.end()) {
         return;
     }
-    std::shared_ptr<const Identifiers> identifiers = Without(*m_channels.identifiers, identifier);
-    decltype(m_channels.records)::node_type removed;
+    auto cells = m_channels.cells;
+    cells.Erase(identifier);  // O(log n), sharing the rest
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
-        removed = m_channels.records.extract(found);
-        m_channels.identifiers.swap(identifiers);
+        std::swap(m_channels.cells, cells);
     }
-    // The record goes here, outside the record lock.
+    m_channels.byHash.erase(found);
+    // The cell and its record go here (unless a read still copies from the
+    // record), outside the record lock.
 }
 
 void ConfigurationStorage::AddListener(PosApplicationListener* const listener)
@@ -186,17 +177,18 @@ std::list<icu::UnicodeString> ConfigurationStorage::ListUis()
 
 Orvane::ChannelConfiguration ConfigurationStorage::GetChannelConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_channels, identifier);
+    return Take(m_channels, identifier)->Whole();  // the copy, without the lock: no store waits for it
 }
 
 Orvane::LogConfiguration ConfigurationStorage::GetLogConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_logs, identifier);
+    return *Take(m_logs, identifier);
 }
 
 Orvane::UiConfiguration ConfigurationStorage::GetUiConfiguration(const icu::UnicodeString& identifier)
 {
-    return Read(m_uis, identifier);
+    // Built from the version taken, without the lock.
+    return Take(m_uis, identifier)->Whole();
 }
 
 void ConfigurationStorage::Report(const std::int32_t value)

@@ -7,6 +7,10 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include "ChannelRecord.h"
+#include "DisplayRecord.h"
+#include "IdentifierHash.h"
+#include "PersistentMap.h"
 #include "RecordLock.h"
 
 #include <ace/Recursive_Thread_Mutex.h>
@@ -14,29 +18,35 @@
 
 #include <ace/Thread_Mutex.h>
 
-#include <atomic>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 class BufferedNotifier;
 
 // Threads: host threads store, remove and manage listeners; engine threads
 // read (also the notifier's worker, from inside a delivery) and report.
-// Records are published by pointer: a store writes its copy into a version
-// no reader can reach before it takes the record lock, a read takes the
-// current version under the lock and copies the record after releasing it,
-// so neither side ever waits for the other's copy. A store writes into the
-// version its previous store replaced, once no read still copies from it:
-// the copy then reuses that version's lists and texts instead of allocating
-// a whole record per change. The identifier lists are published by pointer
-// too. Locks: the record lock is held only to swap or take such a pointer; a
-// store announces after releasing it (the record is stored by then), so it is
-// never held while the notifier's lock is waited for. The store lock orders
-// the host's stores and removals (the engine never takes it). The listener
-// lock is held while listeners are called and is never held together with
-// the record lock.
+// Records are published by pointer: every stored record is immutable and
+// shared; a store swaps the pointer under the record lock, a read takes the
+// pointer under the lock and copies the record after releasing it, so
+// neither side ever waits for the other's copy, and a replaced record goes
+// with its last reader. A store finds the record it replaces by hash: O(1)
+// in the number of records. A channel's record is held as a ChannelRecord,
+// whose event lists are shared between versions, and a channel hands it
+// over shared: a change copies a few texts, not the lists. The display
+// record is held as a DisplayRecord, whose entries are shared between
+// versions: storing one costs the host O(1) in its entries. The engine's
+// whole records are built by the reads that ask for them. The identifiers of
+// each kind are kept in a map shared between versions too, published the
+// same way: a new or removed identifier costs O(log n) (and, now and then,
+// the growth of the hash table: amortised O(1)), and a List walks the
+// version it took. Locks: the record lock is held only to look an
+// identifier up and swap or take a pointer; a store announces after
+// releasing it (the record is stored by then), so it is never held while the
+// notifier's lock is waited for. The store lock orders the host's stores and
+// removals (the engine never takes it). The listener lock is held while
+// listeners are called and is never held together with the record lock.
 class ConfigurationStorage final : public Orvane::DelegatedApplicationConfigurer {
 public:
     // `notifier` is not owned and must outlive the storage. Null throws
@@ -50,8 +60,15 @@ public:
     // Store a copy under `identifier` (replacing any), then announce it, also
     // when nothing changed.
     void SetChannel(const icu::UnicodeString& identifier, const Orvane::ChannelConfiguration& record);
+    // The same as storing record->Whole(), without a copy: `record` itself is
+    // kept, shared, and nobody may change it any more. Null throws
+    // std::invalid_argument.
+    void SetChannel(const icu::UnicodeString& identifier, std::shared_ptr<const ChannelRecord> record);
     void SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record);
     void SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record);
+    // The same as storing display.Whole(), at the cost of a copy of
+    // `display`: O(1), whatever its number of entries.
+    void SetUi(const icu::UnicodeString& identifier, const DisplayRecord& display);
     // Erases the channel record; announces nothing. A miss is ignored.
     void RemoveChannel(const icu::UnicodeString& identifier);
 
@@ -68,6 +85,9 @@ public:
     std::list<icu::UnicodeString> ListLogs() override;
     std::list<icu::UnicodeString> ListUis() override;
     // Copies; an identifier not held throws Orvane::UnknownIdentifierException.
+    // The channel and display records are built whole here, from the
+    // version taken (the display's in O(n) in its entries), on the engine's
+    // thread.
     Orvane::ChannelConfiguration GetChannelConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::LogConfiguration GetLogConfiguration(const icu::UnicodeString& identifier) override;
     Orvane::UiConfiguration GetUiConfiguration(const icu::UnicodeString& identifier) override;
@@ -77,44 +97,36 @@ public:
     void Report(std::int32_t value) override;
 
 private:
-    using Identifiers = std::list<icu::UnicodeString>;
-
-    // One stored record. `readers` counts the reads copying from it; a read
-    // joins under the record lock and only while the version is current.
+    // Where one identifier's record is published: `record` is swapped and
+    // taken under the record lock.
     template <typename Record>
-    struct Version {
-        explicit Version(const Record& stored) : record(stored) {}
-        Record record;
-        std::atomic<int> readers{0};
+    struct Cell {
+        std::shared_ptr<const Record> record;
     };
 
-    // The version reads copy from, and the one it replaced (the next store's
-    // to write into once its readers are done).
-    template <typename Record>
-    struct Slot {
-        std::shared_ptr<Version<Record>> current;
-        std::shared_ptr<Version<Record>> retired;
-    };
-
-    // The records of one kind by identifier, and their identifiers in key
-    // order. Changed only under the store lock and the record lock together;
-    // read under either.
+    // The records of one kind. `cells` is what reads and lists use: by
+    // identifier in key order, shared between versions; changed under the
+    // store lock and the record lock together, read under either. `byHash`
+    // finds the same cells for the host's stores in O(1), whatever the
+    // number of records; only stores and removals use it, under the store
+    // lock.
     template <typename Record>
     struct Shelf {
-        std::map<icu::UnicodeString, Slot<Record>> records;
-        std::shared_ptr<const Identifiers> identifiers = std::make_shared<const Identifiers>();
+        PersistentMap<icu::UnicodeString, std::shared_ptr<Cell<Record>>> cells;
+        std::unordered_map<icu::UnicodeString, Cell<Record>*, IdentifierHash> byHash;
     };
 
     template <typename Record>
-    void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, const Record& record);
+    void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, std::shared_ptr<const Record> record);
+    // The current version; an identifier not held throws.
     template <typename Record>
-    Record Read(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
+    std::shared_ptr<const Record> Take(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);
     template <typename Record>
-    Identifiers List(const Shelf<Record>& shelf);
+    std::list<icu::UnicodeString> List(const Shelf<Record>& shelf);
 
-    Shelf<Orvane::ChannelConfiguration> m_channels;
+    Shelf<ChannelRecord> m_channels;
     Shelf<Orvane::LogConfiguration> m_logs;
-    Shelf<Orvane::UiConfiguration> m_uis;
+    Shelf<DisplayRecord> m_uis;
     RecordLock m_recordLock;
     ACE_Thread_Mutex m_storeLock;
     BufferedNotifier* const m_notifier;  // not owned

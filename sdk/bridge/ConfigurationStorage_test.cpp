@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -482,6 +485,239 @@ TEST_F(ConfigurationStorageTest, EngineReadingTheDisplayInALoopSeesWholeRecords)
     EXPECT_EQ(0, torn.load());
     EXPECT_EQ(299, storage.GetUiConfiguration(kUi).valueA);
     EXPECT_EQ(icu::UnicodeString("299"), storage.GetChannelConfiguration("desk-1").posSource);
+}
+
+}  // namespace
+
+namespace {
+
+icu::UnicodeString Numbered(const char* prefix, long n)
+{
+    return icu::UnicodeString(prefix) + icu::UnicodeString(std::to_string(n).c_str());
+}
+
+Orvane::UiChannelEntry EntryOf(const icu::UnicodeString& identifier)
+{
+    Orvane::UiChannelEntry entry;
+    entry.identifier = identifier;
+    entry.name = identifier;
+    entry.changeEvents = {"SaleProductPriceEditEvent", "SaleProductsCountEditEvent", "SaleDiscountApplyEvent",
+                          "ReceiptDiscountApplyEvent"};
+    entry.cancelEvents = {"SaleCancelEvent"};
+    return entry;
+}
+
+std::vector<std::string> EntryNames(const Orvane::UiConfiguration& record)
+{
+    std::vector<std::string> names;
+    for (const Orvane::UiChannelEntry& entry : record.channels) {
+        std::string name;
+        names.push_back(entry.identifier.toUTF8String(name));
+    }
+    return names;
+}
+
+// Random changes of every kind the host makes (a display entry added or
+// removed, the visibility, the values, the whole display stored the old way,
+// a channel record added, replaced or removed), each followed by the engine's
+// reads: they give exactly what the plain model (records kept whole in
+// ordered maps and lists) holds, and every store is announced.
+TEST_F(ConfigurationStorageTest, EveryReadAfterEveryKindOfChangeMatchesRecordsKeptWhole)
+{
+    std::mt19937 random(2500);
+    DisplayRecord display;
+    Orvane::UiConfiguration fields;
+    fields.identifier = kUi;
+    fields.left = 67;
+    display = DisplayRecord(fields);
+    Orvane::UiConfiguration model = fields;
+    std::map<long, DisplayRecord::EntryKey> keys;  // entry number -> key
+    std::map<std::string, std::string> channels;     // identifier -> posSource
+    storage.SetUi(kUi, display);
+    long next = 0;
+    for (int step = 0; step < 600; ++step) {
+        const auto kind = random() % 7;
+        SCOPED_TRACE("step " + std::to_string(step) + ", kind " + std::to_string(kind));
+        switch (kind) {
+        case 0:
+        case 1: {  // a display entry added, at the end
+            const icu::UnicodeString id = Numbered("desk ", next);
+            keys[next++] = display.Append(EntryOf(id));
+            model.channels.push_back(EntryOf(id));
+            storage.SetUi(kUi, display);
+            break;
+        }
+        case 2: {  // one removed: first, last or any
+            if (keys.empty()) {
+                continue;
+            }
+            auto victim = keys.begin();
+            std::advance(victim, static_cast<long>(random() % keys.size()));
+            const icu::UnicodeString id = Numbered("desk ", victim->first);
+            display.Remove(victim->second);
+            keys.erase(victim);
+            model.channels.remove_if([&](const Orvane::UiChannelEntry& entry) { return entry.identifier == id; });
+            storage.SetUi(kUi, display);
+            break;
+        }
+        case 3:
+            display.SetVisible(step % 2 == 0);
+            model.visible = step % 2 == 0;
+            display.SetValues(step, -step);
+            model.valueA = step;
+            model.valueB = -step;
+            storage.SetUi(kUi, display);
+            break;
+        case 4:  // the whole record, as a host of the storage may still store it
+            storage.SetUi(kUi, model);
+            display = DisplayRecord(model);
+            keys.clear();
+            for (const Orvane::UiChannelEntry& entry : model.channels) {
+                std::string name;
+                entry.identifier.toUTF8String(name);
+                keys[std::stol(name.substr(5))] = 0;
+            }
+            {
+                DisplayRecord::EntryKey key = 0;
+                for (auto& held : keys) {
+                    held.second = key++;  // made from a whole record: keys follow its order
+                }
+            }
+            break;
+        case 5: {  // a channel record added or replaced
+            const std::string id = "c" + std::to_string(random() % 40);
+            const std::string source = "COM" + std::to_string(step);
+            storage.SetChannel(id.c_str(), Channel(id.c_str(), source.c_str()));
+            channels[id] = source;
+            break;
+        }
+        case 6: {  // a channel record removed (held or not)
+            const std::string id = "c" + std::to_string(random() % 40);
+            storage.RemoveChannel(id.c_str());
+            channels.erase(id);
+            break;
+        }
+        }
+        const Orvane::UiConfiguration read = storage.GetUiConfiguration(kUi);
+        ASSERT_EQ(EntryNames(model), EntryNames(read));
+        EXPECT_EQ(model.visible, read.visible);
+        EXPECT_EQ(model.valueA, read.valueA);
+        EXPECT_EQ(model.valueB, read.valueB);
+        EXPECT_EQ(67, read.left);
+        EXPECT_EQ(kUi, read.identifier);
+        for (const Orvane::UiChannelEntry& entry : read.channels) {
+            EXPECT_EQ(entry.identifier, entry.name);
+            EXPECT_EQ(4u, entry.changeEvents.size());
+        }
+        std::vector<std::string> listed;
+        for (const auto& held : channels) {
+            listed.push_back(held.first);  // std::map orders ASCII as code units do
+        }
+        ASSERT_EQ(listed, Utf8(storage.ListChannels()));
+        for (const auto& [id, source] : channels) {
+            EXPECT_EQ(icu::UnicodeString(source.c_str()), storage.GetChannelConfiguration(id.c_str()).posSource);
+        }
+    }
+    Flush();
+    const std::vector<std::string> updates = engine.Updates();
+    EXPECT_FALSE(updates.empty());
+    EXPECT_EQ("U:theOnlyUi", updates.back());  // the last delivery's last kind
+}
+
+// Engine threads read the display record and the channel list in a loop
+// while the host adds entries at the end and removes the oldest, storing the
+// display after each change (and a channel record with each entry): every
+// read is one whole version, the entries a run without gaps in creation
+// order, the list in key order; at the end the reads give the last store.
+TEST_F(ConfigurationStorageTest, ReadsDuringEntryChangesSeeWholeVersions)
+{
+    constexpr long kSteps = 3000;
+    constexpr long kWindow = 64;
+    DisplayRecord display;
+    std::map<long, DisplayRecord::EntryKey> keys;
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::atomic<long> faults{0};
+    auto reader = [&] {
+        while (!stop.load()) {
+            Orvane::UiConfiguration read;
+            read = storage.GetUiConfiguration(kUi);
+            // valueA..valueB-1 are the entries this version holds.
+            long expected = read.valueA;
+            bool whole = read.channels.size() == static_cast<std::size_t>(read.valueB - read.valueA);
+            for (const Orvane::UiChannelEntry& entry : read.channels) {
+                whole = whole && entry.identifier == Numbered("e", expected) && entry.name == entry.identifier &&
+                        entry.changeEvents.size() == 4u;
+                ++expected;
+            }
+            const std::list<icu::UnicodeString> listed = storage.ListChannels();
+            for (auto it = listed.begin(); it != listed.end() && std::next(it) != listed.end(); ++it) {
+                whole = whole && *it < *std::next(it);
+            }
+            if (!whole) {
+                ++faults;
+            }
+            ++reads;
+        }
+    };
+    storage.SetUi(kUi, display);
+    std::thread readers[2] = {std::thread(reader), std::thread(reader)};
+    while (reads.load() < 2) {  // the readers run before the changes begin
+        std::this_thread::yield();
+    }
+    long low = 0;
+    for (long high = 0; high < kSteps;) {
+        keys[high] = display.Append(EntryOf(Numbered("e", high)));
+        storage.SetChannel(Numbered("c", high), Channel(Numbered("c", high)));
+        ++high;
+        if (high - low > kWindow) {
+            display.Remove(keys.at(low));
+            keys.erase(low);
+            storage.RemoveChannel(Numbered("c", low));
+            ++low;
+        }
+        display.SetValues(static_cast<std::int32_t>(low), static_cast<std::int32_t>(high));
+        storage.SetUi(kUi, display);
+    }
+    stop = true;
+    for (std::thread& thread : readers) {
+        thread.join();
+    }
+    EXPECT_EQ(0, faults.load());
+    const Orvane::UiConfiguration last = storage.GetUiConfiguration(kUi);
+    ASSERT_EQ(static_cast<std::size_t>(kWindow), last.channels.size());
+    EXPECT_EQ(Numbered("e", kSteps - kWindow), last.channels.front().identifier);
+    EXPECT_EQ(Numbered("e", kSteps - 1), last.channels.back().identifier);
+    EXPECT_EQ(static_cast<std::size_t>(kWindow), storage.ListChannels().size());
+}
+
+}  // namespace
+
+namespace {
+
+// A channel's record handed over shared is read back whole, as its copy
+// would be; the channel's next version replaces it without touching a read
+// made before; a null record is refused with nothing stored or announced.
+TEST_F(ConfigurationStorageTest, SharedChannelRecordsReadBackWhole)
+{
+    auto first = std::make_shared<ChannelRecord>(Channel("desk-1", "COM1"));
+    storage.SetChannel("desk-1", first);
+    const Orvane::ChannelConfiguration before = storage.GetChannelConfiguration("desk-1");
+    auto second = std::make_shared<ChannelRecord>(*first);
+    second->SetPosSource("COM2");
+    second->SetEnabled(true);
+    storage.SetChannel("desk-1", second);
+    EXPECT_THROW(storage.SetChannel("desk-2", std::shared_ptr<const ChannelRecord>()), std::invalid_argument);
+    Flush();
+
+    EXPECT_EQ(icu::UnicodeString("COM1"), before.posSource);
+    const Orvane::ChannelConfiguration after = storage.GetChannelConfiguration("desk-1");
+    EXPECT_EQ(icu::UnicodeString("COM2"), after.posSource);
+    EXPECT_TRUE(after.enabled);
+    EXPECT_THAT(Utf8(after.changeEvents), ElementsAre("SaleProductPriceEditEvent", "SaleDiscountApplyEvent"));
+    EXPECT_EQ(kLog, after.logIdentifier);
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-1"));
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
 }
 
 }  // namespace
