@@ -18,7 +18,7 @@ say() { echo "make-prefix: $(( $(date +%s) - start )) s: $*"; }
 export WINEDEBUG=fixme-all
 
 wine_processes() {
-  ps -eo pid,etimes,stat,args 2>/dev/null | grep -Ei 'wine|\.exe' | grep -v grep || true
+  ps -eo pid,etimes,stat,args 2>/dev/null | grep -Ei '\.exe|wineserver|wine64|preloader' | grep -v grep || true
 }
 
 # Waits for the wine server to end (it ends once the last Wine process has),
@@ -49,7 +49,7 @@ for attempt in 1 2; do
   say "attempt $attempt: wineboot -i"
   timeout 1800 /usr/lib/wine/wine64 wineboot -i </dev/null
   say "wineboot -i ended with exit code $?"
-  settle 180
+  settle "${CASHVIGIL_PREFIX_SETTLE:-180}"
   if made; then
     say "the prefix is made ($(du -sh "$WINEPREFIX" 2>/dev/null | cut -f1))"
     exit 0
