@@ -14,7 +14,8 @@
 set -u
 start=$(date +%s)
 say() { echo "make-prefix: $(( $(date +%s) - start )) s: $*"; }
-# Wine's error lines go to the log; its fixme lines are noise.
+# CASHVIGIL_PREFIX_SETTLE (seconds, default 180) shortens the wait to try the
+# ending path by hand. Wine's error lines go to the log; its fixme lines are noise.
 export WINEDEBUG=fixme-all
 
 wine_processes() {
