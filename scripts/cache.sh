@@ -10,3 +10,25 @@ cache_lock() {
   exec 9>"$1/.lock"
   flock 9
 }
+
+# cache_prune <kept folder> [<other name to keep>...]: removes the folders
+# beside <kept folder> (other keys' builds, left behind when a package
+# version or a script changed; a guest takes about 3 GB), keeping the logs
+# and the names given. Only when no build holds the lock of their parent:
+# a run that is building one of them is left alone.
+cache_prune() {
+  kept=$1; shift
+  parent=$(dirname "$kept")
+  [ -d "$kept" ] && [ -d "$parent" ] || return 0
+  (
+    flock -n 8 || exit 0
+    for d in "$parent"/*/; do
+      d=${d%/}
+      name=$(basename "$d")
+      case $name in "$(basename "$kept")"|logs) continue ;; esac
+      for other in "$@"; do [ "$name" = "$other" ] && continue 2; done
+      printf 'cache: removing %s (%s)\n' "$d" "$(du -sh "$d" 2>/dev/null | cut -f1)"
+      rm -rf "$d"
+    done
+  ) 8>"$parent/.lock"
+}

@@ -18,6 +18,14 @@
 # The guest powers itself off when the command ends; past the time limit
 # (default 1200 s) the emulator is ended by its PID, and so it is on an
 # interrupt. Nothing is left running.
+#
+# Everything the guest prints (the command's output, Wine's, the guest's own
+# lines) is also kept in a log, <cache>/guest/logs/<time>-<command>.log (the
+# newest 30 are kept), whose name is printed at the end; when the command
+# fails or does not finish, the log's last lines are printed again on
+# standard error with the time of each step, so a failure in a background
+# build or a long test log still says why.
+#   CASHVIGIL_GUEST_LOG    the log's file name instead
 #   CASHVIGIL_GUEST_ACCEL  tcg (default) or kvm (KVM, falling back to TCG
 #                          where KVM cannot be opened)
 #   CASHVIGIL_GUEST_MEMORY guest memory in MiB (default 3072)
@@ -26,6 +34,7 @@ set -eu
 self=$(readlink -f "$0")
 here=$(dirname "$self")
 checkout=$(dirname "$here")
+. "$here/cache.sh"
 
 say() { printf 'guest-run: %s\n' "$*" >&2; }
 fail() { say "$*"; exit 1; }
@@ -75,6 +84,24 @@ case ${CASHVIGIL_GUEST_ACCEL:-tcg} in
   *) fail "CASHVIGIL_GUEST_ACCEL must be tcg or kvm" ;;
 esac
 
+# The log: named after the command's script (or first word), newest 30 kept.
+name=$1
+for arg in "$@"; do
+  case $arg in sh|-c|-e|-eu) continue ;; esac
+  name=$arg; break
+done
+name=$(basename "$(printf '%s' "$name" | cut -d' ' -f1)" | tr -c 'A-Za-z0-9_.-' '_' | cut -c1-40)
+log=${CASHVIGIL_GUEST_LOG:-$cache/guest/logs/$(date -u +%Y%m%d-%H%M%S)-$$-${name%.sh}.log}
+mkdir -p "$(dirname "$log")"
+: >"$log"
+if [ -z "${CASHVIGIL_GUEST_LOG:-}" ]; then
+  ls -1t "$cache/guest/logs/"*.log 2>/dev/null | tail -n +31 | while read -r old; do rm -f "$old"; done
+fi
+print_tail() {
+  say "the last lines the guest printed (all of them in $log):"
+  tail -n 40 "$log" | cut -c1-400 | sed 's/^/  | /' >&2
+}
+
 results=$(mktemp -d "${TMPDIR:-/tmp}/cashvigil-guest.XXXXXX")
 qemu_pid=""
 cleanup() {
@@ -112,7 +139,7 @@ say "booting ($accel, ${CASHVIGIL_GUEST_MEMORY:-3072} MiB, 2 processors, at most
 timeout --kill-after=20 "$limit" \
   qemu-system-x86_64 $accel -smp 2 -m "${CASHVIGIL_GUEST_MEMORY:-3072}" \
   -nodefaults -no-user-config -display none -no-reboot \
-  -serial stdio -monitor none \
+  -chardev "stdio,id=console,logfile=$log" -serial chardev:console -monitor none \
   -kernel "$guest/vmlinuz" -initrd "$guest/initrd.img" -append "$append" \
   -drive "file=$guest/root.img,format=raw,if=virtio,snapshot=on" \
   -drive "file=$prefix_disk,format=raw,if=virtio,snapshot=$prefix_snapshot" \
@@ -123,7 +150,11 @@ wait "$qemu_pid" || status=$?
 qemu_pid=""
 [ $status -ne 124 ] || say "past $limit s: the guest was ended"
 
-say "the guest ran $(( $(date +%s) - start )) s"
-[ -f "$results/exit-code" ] || fail "the command did not finish (emulator exit status $status)"
+say "the guest ran $(( $(date +%s) - start )) s; its log: $log"
+if [ ! -f "$results/exit-code" ]; then
+  print_tail
+  fail "the command did not finish (emulator exit status $status)"
+fi
 code=$(cat "$results/exit-code")
+[ "$code" -eq 0 ] || { print_tail; say "the command ended with exit code $code"; }
 exit "$code"

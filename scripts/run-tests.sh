@@ -12,24 +12,87 @@
 #                    32-bit ones under 32-bit Wine in an emulated x86-64
 #                    guest (scripts/test-win32-guest.sh; the guest is built
 #                    once into ~/.cache/cashvigil by scripts/build-guest.sh)
+# Each stage's time is printed when it ends, and all of them at the end (on
+# failure too), so a slow run shows where its time went.
 set -eu
 cd "$(dirname "$0")/.."
+root=$(pwd)
+. scripts/cache.sh
+run_start=$(date +%s)
+
+stage_name=""
+stage_start=0
+times=""
+stage_end() {
+  if [ -n "$stage_name" ]; then
+    t=$(( $(date +%s) - stage_start ))
+    printf -- '---- %s: %d s\n' "$stage_name" "$t"
+    times="$times$(printf '%6d s  %s' "$t" "$stage_name")
+"
+  fi
+  stage_name=""
+}
+stage() {
+  stage_end
+  stage_name=$*
+  stage_start=$(date +%s)
+  printf '\n==== %s\n' "$*"
+}
+
+stage "installing what is missing"
 scripts/install-deps.sh --windows --guest
-
 jobs=$(nproc)
-step() { printf '\n==== %s\n' "$*"; }
 
-# The guest of the 32-bit tests is built (once per machine, minutes: mostly
-# downloads and unpacking) beside the builds below; the 32-bit stage takes it
-# from the cache, waiting on the cache's lock if it is not done yet. The
-# script ends only after it, so nothing is left running.
+# Compiler cache: a second run on the same machine (a new clone included:
+# paths are taken relative to the checkout) compiles only what changed.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-4G}"
+fi
+
+# What is built once per machine into the cache starts first, beside the
+# native builds and at a lower priority, so that it fills their idle time
+# (test waits, downloads) rather than coming after them: the guest of the
+# 32-bit tests (minutes: mostly downloads, unpacking and its Wine prefix
+# boot), and ACE and ICU cross-built for both widths (ten to thirty
+# minutes). The stages that need them wait for them on the cache's locks.
+# The script ends only after both, so nothing is left running.
 mkdir -p build
-guest_build=""
+background=""
 nice -n 10 scripts/build-guest.sh >build/guest-build.log 2>&1 &
 guest_build=$!
-trap 'if [ -n "$guest_build" ]; then wait "$guest_build" 2>/dev/null || true; fi' EXIT
+background="$guest_build"
+( for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
+    nice -n 10 scripts/build-mingw-deps.sh "$triple" || exit 1
+  done ) >build/mingw-deps-build.log 2>&1 &
+deps_build=$!
+background="$background $deps_build"
+finish() {
+  status=$?
+  for pid in $background; do wait "$pid" 2>/dev/null || true; done
+  stage_end
+  printf '\n==== stage times (%s)\n%s%6d s  in all\n' \
+    "$( [ "$status" -eq 0 ] && echo passed || echo "FAILED, exit code $status")" "$times" \
+    $(( $(date +%s) - run_start ))
+}
+trap finish EXIT
 
-step "native build and tests (build/)"
+# waits for a background build; on failure prints its log's tail (the stage
+# after it tries again in the foreground, with its output in the log).
+await() {
+  pid=$1 what=$2 log=$3
+  t0=$(date +%s)
+  if wait "$pid"; then
+    printf 'the %s is ready (waited %d s)\n' "$what" $(( $(date +%s) - t0 ))
+  else
+    printf 'the %s failed in the background; the end of %s:\n' "$what" "$log"
+    tail -n 40 "$log" | cut -c1-400 | sed 's/^/  | /'
+  fi
+  background=$(printf '%s\n' $background | grep -vx "$pid" | tr '\n' ' ')
+}
+
+stage "native build and tests (build/)"
 # Everything, set explicitly: scripts/run-sample.sh configures the same
 # folder without tests, and CMake's cache would keep that.
 cmake -S . -B build -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=ON \
@@ -37,28 +100,43 @@ cmake -S . -B build -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
-step "AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 cmake -S . -B build-asan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
       -DCASHVIGIL_SANITIZER=address,undefined -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs"
 
 if [ -f sdk/bridge/CMakeLists.txt ]; then
-  step "ThreadSanitizer, SDK (build-tsan/)"
+  stage "ThreadSanitizer, SDK (build-tsan/)"
   cmake -S . -B build-tsan -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_TESTS=ON -DCASHVIGIL_BUILD_BENCHMARKS=OFF \
         -DCASHVIGIL_BUILD_LAUNCHER=OFF -DCASHVIGIL_SANITIZER=thread -DCMAKE_BUILD_TYPE=Debug
   cmake --build build-tsan -j "$jobs"
   ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs"
 fi
 
-step "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
+stage "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
 scripts/run-fuzzers.sh "${CASHVIGIL_FUZZ_SECONDS:-30}"
 
 if [ -x scripts/test-windows.sh ]; then
-  step "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
+  stage "ACE and ICU for Windows (built once into the cache)"
+  await "$deps_build" "cross-build of ACE and ICU" build/mingw-deps-build.log
+  stage "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
   scripts/test-windows.sh
-  step "the 32-bit product's tests under 32-bit Wine, in the emulated x86-64 guest (build-win32/)"
+  stage "the guest of the 32-bit tests (built once into the cache)"
+  await "$guest_build" "guest" build/guest-build.log
+  stage "the 32-bit product's tests under 32-bit Wine, in the emulated x86-64 guest (build-win32/)"
   scripts/test-win32-guest.sh
 fi
 
-step "all tests passed"
+# Other keys' builds in the cache (an older package version or script) are
+# removed once this run's are known to work.
+if [ -x scripts/test-windows.sh ]; then
+  cache_prune "$(scripts/build-guest.sh 2>/dev/null | tail -n 1)"
+  # ACE and ICU: one key per width (each compiler's version is in it).
+  deps32=$(dirname "$(scripts/build-mingw-deps.sh i686-w64-mingw32 2>/dev/null | tail -n 1)")
+  deps64=$(dirname "$(scripts/build-mingw-deps.sh x86_64-w64-mingw32 2>/dev/null | tail -n 1)")
+  cache_prune "$deps64" "$(basename "$deps32")" sources
+fi
+
+stage_end
+printf '\n==== all tests passed\n'

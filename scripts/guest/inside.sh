@@ -25,8 +25,12 @@ if [ -f "$WINEPREFIX/system.reg" ]; then
   timeout 60 wineserver -p >/dev/null 2>&1 </dev/null
 fi
 
+# The times in the log: seconds since the guest's kernel started.
+uptime() { cut -d' ' -f1 /proc/uptime; }
+echo "guest: $(uptime) s after boot: the command starts"
 sh -c "$(cat "$results/command")"
 code=$?
+echo "guest: $(uptime) s after boot: the command ended with exit code $code"
 echo "$code" >"$results/exit-code"
 timeout 60 wineserver -k >/dev/null 2>&1 </dev/null
 kill $xvfb 2>/dev/null
