@@ -12,7 +12,8 @@
 #     beside them, importing nothing else;
 #   - every DLL that one of them imports, other than Windows' own, lies in
 #     their folder (run this on the build's bin/ and on an install's bin/);
-#   - cashvigil_sdk.dll exports the face of cashvigil_sdk.h (check_exports.sh)
+#   - cashvigil_sdk.dll exports the faces of cashvigil_sdk.h and, undecorated,
+#     cashvigil_sdk_c.h (check_exports.sh)
 #     and the engine DLL its two functions.
 #   check_dll.sh <objdump> <cashvigil_sdk.dll> <orvane_sdk.dll>
 set -eu

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Fails unless the library exports exactly the face of cashvigil_sdk.h: the
-# four functions and the members of PosApplication, plus the vtables and type
-# information of the host's interfaces, and nothing else.
+# Fails unless the library exports exactly its two faces and nothing else:
+# cashvigil_sdk.h's four functions and the members of PosApplication, plus
+# the vtables and type information of the host's interfaces; and every
+# function cashvigil_sdk_c.h declares, under its plain (undecorated) name.
 #   check_exports.sh <path of libcashvigil_sdk.so>           (ELF: dynamic symbols)
 #   check_exports.sh --pe <objdump> <path of cashvigil_sdk.dll>  (PE: export table)
 # A Linux library exports the type information that it emits (PosApplication's
@@ -25,7 +26,13 @@ else
 fi
 printf '%s\n' "$symbols"
 
-allowed='^(CreatePosApplication\(short\)|ShutdownPosApplication\(PosApplication\*\)|SubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|UnSubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|PosApplication::.*|(vtable|typeinfo|typeinfo name) for (PosApplication|PosChannel|VidarraCamera|PosApplicationListener))$'
+# The C face's functions, as cashvigil_sdk_c.h declares them.
+c_functions=$(sed -n 's/.*CASHVIGIL_CALL \(cashvigil_[a-z0-9_]*\)(.*/\1/p' \
+  "$(dirname "$0")/../include/cashvigil_sdk_c.h" | sort -u)
+[ -n "$c_functions" ] || { echo "No function found in cashvigil_sdk_c.h" >&2; exit 1; }
+c_allowed=$(printf '%s\n' "$c_functions" | paste -sd'|' -)
+
+allowed='^('"$c_allowed"'|CreatePosApplication\(short\)|ShutdownPosApplication\(PosApplication\*\)|SubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|UnSubscribeVidarraCamera\(VidarraCamera\*, PosChannel\*\)|PosApplication::.*|(vtable|typeinfo|typeinfo name) for (PosApplication|PosChannel|VidarraCamera|PosApplicationListener))$'
 unexpected=$(printf '%s\n' "$symbols" | grep -Ev "$allowed" || true)
 if [ -n "$unexpected" ]; then
   printf 'Exported but not part of cashvigil_sdk.h:\n%s\n' "$unexpected" >&2
@@ -41,7 +48,8 @@ PosApplication::operator=(PosApplication const&)
 PosApplication::~PosApplication()
 vtable for PosApplication
 typeinfo for PosApplication
-typeinfo for PosChannel'
+typeinfo for PosChannel
+'"$c_functions"
 if [ $pe -eq 1 ]; then
   required="$required
 vtable for PosChannel
@@ -56,4 +64,5 @@ printf '%s\n' "$required" | while IFS= read -r name; do
     exit 1
   fi
 done
-echo "exports: OK"
+printf 'exports: OK (C++ face: %s, C face: %s)\n' \
+  "$(printf '%s\n' "$symbols" | grep -cv '^cashvigil_')" "$(printf '%s\n' "$symbols" | grep -c '^cashvigil_')"

@@ -6,6 +6,7 @@
 #include "MR_ScheduleUpdate.h"
 
 #include "AnswerCell.h"
+#include "LibraryLog.h"
 #include <ace/Guard_T.h>
 
 #include <memory>
@@ -163,6 +164,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
         ArmTimer(notBefore);
         return;
     }
+    const LibraryLog::SlowWatch watch("notifier", "A delivery to the engine", std::chrono::milliseconds(500));
     try {
         for (const icu::UnicodeString& identifier : logs) {
             m_engine->UpdateLog(identifier);
@@ -174,6 +176,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
             m_engine->UpdateUi(identifier);
         }
     } catch (...) {
+        LibraryLog::ReportCaught(LibraryLog::Level::Error, "notifier", "An engine update failed, its batch dropped");
         // NotConnectedException and the like: the rest of this pass is lost.
         // Anything else is treated alike so the worker keeps running.
     }
@@ -199,6 +202,7 @@ int BufferedNotifier::svc()
             try {
                 result = request->call();
             } catch (...) {
+                LibraryLog::ReportCaught(LibraryLog::Level::Error, "notifier", "A request of the worker failed");
                 result = 0;  // a failed request must not end the worker
             }
             if (result == -1) {

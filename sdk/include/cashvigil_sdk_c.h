@@ -40,8 +40,8 @@
  * run on the library's and the engine's threads. A callback must return
  * normally (never throw or longjmp out of it) and must not call this library
  * back, except cashvigil_last_error(), cashvigil_sdk_version() and
- * cashvigil_status_text(); other calls from inside a camera or listener
- * callback are refused with CASHVIGIL_MISUSE.
+ * cashvigil_status_text(); other calls from inside a callback are refused
+ * with CASHVIGIL_MISUSE (a camera or listener may still set the log callback).
  */
 #ifndef CASHVIGIL_SDK_C_H
 #define CASHVIGIL_SDK_C_H
@@ -286,10 +286,22 @@ typedef void(CASHVIGIL_CALL* cashvigil_log_fn)(void* user, cashvigil_log_level l
 
 /* Sets the process's one log callback (for every application), or turns the
  * log off with a null function; nothing is logged without one. Once this
- * returns, the previous callback is not called again. The callback is called
- * on the thread where the event happens, never with a lock of the C face
- * held; a slow callback delays only that thread's work. A callback that
- * throws (C++) is caught and the message dropped. */
+ * returns, the previous callback is not called again (this waits for its
+ * calls in progress). The callback is called on the thread where the event
+ * happens: a refused call on the caller's thread, after the application's
+ * lock is released; a failed or slow delivery to the engine on the
+ * library's worker, which waits for it (so a slow callback delays the next
+ * deliveries and the application's destruction, and loses nothing). Calls
+ * from several threads may overlap. A callback that throws (C++) loses its
+ * message and nothing else. What is logged:
+ *   CASHVIGIL_LOG_ERROR   "notifier": an engine update failed or threw (the
+ *                         rest of that delivery is dropped; later changes go
+ *                         out again);
+ *   CASHVIGIL_LOG_WARNING "c-face": a call refused, with the last error's text
+ *                         (not CASHVIGIL_BUFFER_TOO_SMALL);
+ *                         "notifier": a delivery to the engine took longer
+ *                         than half a second;
+ *                         "camera", "listener": a host callback threw. */
 CASHVIGIL_C_API cashvigil_status CASHVIGIL_CALL cashvigil_set_log_callback(cashvigil_log_fn log, void* user);
 
 #ifdef __cplusplus
