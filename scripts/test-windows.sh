@@ -114,10 +114,17 @@ check_sdk_dlls build-win32 i686-w64-mingw32-objdump
 
 # check_msvc_host <build folder> <objdump>: the C sample host in Microsoft's
 # ABI imports the SDK's C face and Windows' own DLLs only; the DLL exports
-# the C face undecorated. Its run is a test (sdk_host_c_msvc_sample).
+# the C face undecorated. Its run is a test (sdk_host_c_msvc_sample). The
+# same host built with mingw-w64 takes nothing of GCC's runtime either: a
+# host on the C face needs none.
 check_msvc_host() {
   sh samples/sdk-host-c/check_msvc_host.sh "$2" "$1/bin/sdk_host_c_msvc.exe" "$1/bin/cashvigil_sdk.dll" \
     sdk/include/cashvigil_sdk_c.h || fail "$1: the C sample host in Microsoft's ABI is not what it should be"
+  dlls=$("$2" -p "$1/bin/sdk_host_c.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')
+  echo "$1/bin/sdk_host_c.exe (mingw-w64) imports: $dlls"
+  case $(printf '%s' "$dlls" | tr '[:upper:]' '[:lower:]') in
+    *libgcc*|*libstdc++*|*libwinpthread*) fail "$1/bin/sdk_host_c.exe imports a runtime DLL of GCC's" ;;
+  esac
 }
 step "C sample host in Microsoft's ABI, 32-bit: imports; the C face's exports"
 check_msvc_host build-win32 i686-w64-mingw32-objdump
