@@ -23,6 +23,14 @@ else
   library=$1
   symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)
   pe=0
+  # The SONAME carries the major version of cashvigil_sdk_c.h.
+  major=$(sed -n 's/^#define CASHVIGIL_SDK_VERSION_MAJOR \([0-9]*\)$/\1/p' "$(dirname "$0")/../include/cashvigil_sdk_c.h")
+  soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  if [ "$soname" != "libcashvigil_sdk.so.$major" ]; then
+    printf 'SONAME is "%s", not libcashvigil_sdk.so.%s\n' "$soname" "$major" >&2
+    exit 1
+  fi
+  echo "SONAME: $soname"
 fi
 printf '%s\n' "$symbols"
 

@@ -89,7 +89,16 @@ void CApplication::Destroy(const std::uintptr_t self)
     for (const auto& listener : m_listeners) {
         handles.push_back(listener.first);
     }
-    // Engine shut down, worker stopped: no camera or listener is called after this.
+    // The host's cameras and listeners out first: should the engine's
+    // shut-down fail, the library keeps the channel outputs and the storage
+    // for the engine's threads, and they must not reach what is freed here.
+    for (const auto& camera : m_cameras) {
+        UnSubscribeVidarraCamera(camera.second.camera.get(), EntryOf(camera.second.channel).channel);
+    }
+    for (const auto& listener : m_listeners) {
+        m_application->RemoveListener(listener.second.get());
+    }
+    // Engine shut down, worker stopped.
     m_application.reset();
     m_channels.clear();
     m_channelHandles.clear();

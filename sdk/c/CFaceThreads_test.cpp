@@ -39,17 +39,24 @@ TEST_F(CFaceTest, ManyThreadsShareOneApplicationWhileTheEngineCallsTheCameras)
             for (int i = 0; i < 150; ++i) {
                 const std::string name = "Касса " + std::to_string((t + static_cast<std::size_t>(i)) % 5);
                 cashvigil_channel* channel = nullptr;
-                Record(failures[t], "channel", cashvigil_application_channel(app, name.data(), name.size(), &channel));
+                Record(failures[t], "channel",
+                       cashvigil_application_channel(app, name.data(), name.size(), &channel));
                 const std::string source = "COM" + std::to_string(i);
                 Record(failures[t], "source", cashvigil_channel_set_source(channel, source.data(), source.size()));
                 Record(failures[t], "enabled", cashvigil_channel_set_enabled(channel, i % 2));
                 cashvigil_camera* camera = nullptr;
-                Record(failures[t], "subscribe", cashvigil_channel_subscribe(channel, &kJournalCamera, &journal, &camera));
+                Record(failures[t], "subscribe",
+                       cashvigil_channel_subscribe(channel, &kJournalCamera, &journal, &camera));
                 int32_t state = 0;
                 Record(failures[t], "state", cashvigil_application_state(app, &state));
                 Record(failures[t], "unsubscribe", cashvigil_camera_unsubscribe(camera));
                 if (i % 50 == 49) {
-                    Record(failures[t], "remove", cashvigil_channel_remove(channel));
+                    // A channel of this thread's own: the others use theirs meanwhile.
+                    const std::string own = "Своя " + std::to_string(t);
+                    cashvigil_channel* mine = nullptr;
+                    Record(failures[t], "own", cashvigil_application_channel(app, own.data(), own.size(), &mine));
+                    Record(failures[t], "own enabled", cashvigil_channel_set_enabled(mine, 1));
+                    Record(failures[t], "remove", cashvigil_channel_remove(mine));
                 }
             }
         });

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include <cstring>
@@ -308,7 +309,9 @@ TEST_F(CFaceTest, BadInputIsRefusedWithItsStatusAndChangesNothing)
         {"application as channel", [&](auto, auto) { return cashvigil_channel_set_enabled(appAsChannel, 1); },
          CASHVIGIL_BAD_HANDLE},
         {"never given out",
-         [](auto, auto) { return cashvigil_channel_set_enabled(reinterpret_cast<cashvigil_channel*>(~uintptr_t{0}), 1); },
+         [](auto, auto) {
+             return cashvigil_channel_set_enabled(reinterpret_cast<cashvigil_channel*>(~uintptr_t{0}), 1);
+         },
          CASHVIGIL_BAD_HANDLE},
         {"state into null", [](auto a, auto) { return cashvigil_application_state(a, nullptr); },
          CASHVIGIL_INVALID_ARGUMENT},
@@ -477,4 +480,47 @@ TEST_F(CFaceTest, ACallFromInsideACameraIsMisuseNotADeadlock)
     EXPECT_THAT(reentry.statuses, ElementsAre(CASHVIGIL_MISUSE, CASHVIGIL_MISUSE, CASHVIGIL_MISUSE, CASHVIGIL_OK));
     // Still subscribed, application alive.
     EXPECT_EQ(cashvigil_camera_unsubscribe(reentry.camera), CASHVIGIL_OK);
+}
+
+namespace {
+
+// Runs the test under another default converter (the host's code page on a
+// Windows machine; Debian's ICU keeps UTF-8 whatever is asked), and puts
+// UTF-8 back.
+class CodePage {
+public:
+    explicit CodePage(const char* name) { ucnv_setDefaultName(name); }
+    ~CodePage() { ucnv_setDefaultName("UTF-8"); }
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
+};
+
+}  // namespace
+
+TEST_F(CFaceTest, UnderACodePageTextsItLacksAreRefusedAndTheRestKeptExactly)
+{
+    const CodePage cp1251("windows-1251");
+    if (ucnv_compareNames(ucnv_getDefaultName(), "UTF-8") == 0) {
+        GTEST_SKIP() << "ICU's default converter is always UTF-8 here (Windows runs this)";
+    }
+    const std::string name = "Касса №1";  // all in code page 1251
+    cashvigil_channel* const channel = Channel(name);
+    EXPECT_EQ(Name(channel), name);
+    EXPECT_EQ(cashvigil_channel_set_kind(channel, "Мебиус", std::strlen("Мебиус")), CASHVIGIL_OK);
+    EXPECT_EQ(cashvigil_channel_set_source(channel, "Прилавок", std::strlen("Прилавок")), CASHVIGIL_OK);
+    EXPECT_EQ(PosKind(app, 7), "Маркет+");
+
+    const std::string lacking[] = {"收银台", "Kassa ½", "😀"};
+    for (const std::string& text : lacking) {
+        cashvigil_channel* made = nullptr;
+        EXPECT_EQ(cashvigil_application_channel(app, text.data(), text.size(), &made), CASHVIGIL_UNREPRESENTABLE_TEXT)
+            << text;
+        EXPECT_EQ(cashvigil_channel_set_source(channel, text.data(), text.size()), CASHVIGIL_UNREPRESENTABLE_TEXT);
+        EXPECT_EQ(cashvigil_channel_set_kind(channel, text.data(), text.size()), CASHVIGIL_UNREPRESENTABLE_TEXT);
+    }
+    EXPECT_EQ(cashvigil_channel_set_source(channel, "\xD0", 1), CASHVIGIL_INVALID_UTF8);
+    Flush();
+    const Orvane::ChannelConfiguration record = engine->Channel("Касса №1");
+    EXPECT_EQ(record.posKind, icu::UnicodeString(u"MEBIUS"));
+    EXPECT_EQ(record.posSource, icu::UnicodeString(u"Прилавок"));
 }

@@ -4,6 +4,7 @@
 #include "NarrowText.h"
 #include "PosKindTable.h"
 
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
@@ -45,9 +46,35 @@ icu::UnicodeString FromUtf8(const char* text, std::size_t length, const char* wh
         throw CFaceError(CASHVIGIL_INVALID_UTF8, std::string("The ") + what + " is not well-formed UTF-8.");
     }
     if (U_FAILURE(status)) {
-        throw CFaceError(CASHVIGIL_INTERNAL_ERROR, std::string("The ") + what + " did not convert: " + u_errorName(status));
+        throw CFaceError(CASHVIGIL_INTERNAL_ERROR,
+                         std::string("The ") + what + " did not convert: " + u_errorName(status));
     }
     return result;
+}
+
+// The same check as FromUtf8, without keeping the UTF-16.
+void CheckUtf8(const char* text, std::size_t length, const char* what)
+{
+    if (text == nullptr && length != 0) {
+        throw CFaceError(CASHVIGIL_INVALID_ARGUMENT, std::string("Null ") + what + " with a length.");
+    }
+    if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
+        throw CFaceError(CASHVIGIL_INVALID_ARGUMENT, std::string("The ") + what + " is too long.");
+    }
+    if (length == 0) {
+        return;
+    }
+    std::int32_t units = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    // Measuring decodes every sequence: an ill-formed one is an error here too.
+    u_strFromUTF8(nullptr, 0, &units, text, static_cast<std::int32_t>(length), &status);
+    if (status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND || status == U_TRUNCATED_CHAR_FOUND) {
+        throw CFaceError(CASHVIGIL_INVALID_UTF8, std::string("The ") + what + " is not well-formed UTF-8.");
+    }
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
+        throw CFaceError(CASHVIGIL_INTERNAL_ERROR,
+                         std::string("The ") + what + " did not convert: " + u_errorName(status));
+    }
 }
 
 std::string Narrow(const icu::UnicodeString& text, const char* what)
@@ -71,6 +98,13 @@ std::string ToUtf8(const icu::UnicodeString& text)
 
 std::string CText::ToNarrow(const char* text, std::size_t length, const char* what)
 {
+    // The default converter is UTF-8 on Linux: then the narrow text is the
+    // host's own bytes, once they are known to be well-formed (no copy in
+    // UTF-16, no way back to check).
+    if (ucnv_compareNames(ucnv_getDefaultName(), "UTF-8") == 0) {
+        CheckUtf8(text, length, what);
+        return length == 0 ? std::string() : std::string(text, length);
+    }
     return Narrow(FromUtf8(text, length, what), what);
 }
 

@@ -295,8 +295,7 @@ typedef void(CASHVIGIL_CALL* cashvigil_log_fn)(void* user, cashvigil_log_level l
  * from several threads may overlap. A callback that throws (C++) loses its
  * message and nothing else. What is logged:
  *   CASHVIGIL_LOG_ERROR   "notifier": an engine update failed or threw (the
- *                         rest of that delivery is dropped; later changes go
- *                         out again);
+ *                         rest of that delivery is lost);
  *   CASHVIGIL_LOG_WARNING "c-face": a call refused, with the last error's text
  *                         (not CASHVIGIL_BUFFER_TOO_SMALL);
  *                         "notifier": a delivery to the engine took longer
