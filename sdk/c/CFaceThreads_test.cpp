@@ -84,6 +84,7 @@ TEST_F(CFaceTest, ManyThreadsShareOneApplicationWhileTheEngineCallsTheCameras)
 TEST_F(CFaceTest, ADestructionAmidCallsLeavesEveryOtherCallAStatus)
 {
     cashvigil_channel* const channel = Channel("Касса");
+    cashvigil_application* const shared = app;  // the workers' copy: `app` is cleared below
     std::atomic<int> calls{0};
     std::vector<std::vector<cashvigil_status>> seen(kThreads);
     std::vector<std::thread> workers;
@@ -104,11 +105,11 @@ TEST_F(CFaceTest, ADestructionAmidCallsLeavesEveryOtherCallAStatus)
                 case 2: {
                     cashvigil_channel* made = nullptr;
                     const std::string name = "K" + std::to_string(calls.load() % 7);
-                    status = cashvigil_application_channel(app, name.data(), name.size(), &made);
+                    status = cashvigil_application_channel(shared, name.data(), name.size(), &made);
                     break;
                 }
                 default:
-                    status = cashvigil_application_set_ui_values(app, 1, 2);
+                    status = cashvigil_application_set_ui_values(shared, 1, 2);
                     break;
                 }
                 seen[t].push_back(status);
@@ -123,8 +124,7 @@ TEST_F(CFaceTest, ADestructionAmidCallsLeavesEveryOtherCallAStatus)
     while (calls.load() < 40 * static_cast<int>(kThreads)) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(cashvigil_application_destroy(app), CASHVIGIL_OK);
-    cashvigil_application* const gone = app;
+    ASSERT_EQ(cashvigil_application_destroy(shared), CASHVIGIL_OK);
     app = nullptr;
     for (std::thread& worker : workers) {
         worker.join();
@@ -136,5 +136,5 @@ TEST_F(CFaceTest, ADestructionAmidCallsLeavesEveryOtherCallAStatus)
             EXPECT_EQ(seen[t][i], CASHVIGIL_OK) << "thread " << t << ", call " << i;
         }
     }
-    EXPECT_EQ(cashvigil_application_set_visible(gone, 1), CASHVIGIL_BAD_HANDLE);
+    EXPECT_EQ(cashvigil_application_set_visible(shared, 1), CASHVIGIL_BAD_HANDLE);
 }

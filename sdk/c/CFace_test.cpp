@@ -18,6 +18,7 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST_F(CFaceTest, ChannelSettersReachTheEngineInItsRecord)
     EXPECT_EQ(cashvigil_channel_set_kind(channel, "АТОЛ2", std::strlen("АТОЛ2")), CASHVIGIL_OK);
     EXPECT_EQ(cashvigil_channel_set_source(channel, "COM3:Чек", std::strlen("COM3:Чек")), CASHVIGIL_OK);
     EXPECT_EQ(cashvigil_channel_set_enabled(channel, 7), CASHVIGIL_OK);
-    EXPECT_THAT(Flush(), ElementsAre("C:Касса 1", "U:theOnlyUi"));
+    // Either order: the one-second delivery may come before the flush on a busy machine.
+    EXPECT_THAT(Flush(), UnorderedElementsAre("C:Касса 1", "U:theOnlyUi"));
 
     const Orvane::ChannelConfiguration record = engine->Channel("Касса 1");
     EXPECT_EQ(record.posKind, icu::UnicodeString(u"FRONTOL"));
