@@ -39,6 +39,8 @@ if [ $windows -eq 1 ]; then
   # sources, since many machines (CI ones included) cannot execute 32-bit
   # x86 code, which a 32-bit Wine needs.
   packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb locales"
+  # The C sample host in Microsoft's ABI: clang and llvm (above) with lld's lld-link.
+  packages="$packages lld"
   # scripts/build-mingw-deps.sh: Debian's sources of ACE and ICU, unpacked
   # with dpkg-source; ICU's tools (icu-devtools) run natively for its cross
   # build; ACE's makefiles come from MPC (perl).

@@ -10,6 +10,8 @@
 # ctest runs every test of build-win32/ with the guest's Wine as
 # the emulator, except the ones that need this machine's tools:
 #   cashvigil_sdk_exports   reads the DLLs with the cross objdump: run here;
+#   sdk_host_c_msvc_imports reads the C host of Microsoft's ABI and the DLL
+#                           with it too: run here;
 #   cashvigil_sdk_install   cross-builds a tiny host: built here, run in the
 #                           guest (scripts/guest/stash-program.sh).
 # and, within cashvigil_bridge_tests, the stuck-worker test, whose time
@@ -32,7 +34,8 @@ step "the guest (scripts/build-guest.sh; built once into the cache)"
 guest=$(timeout 7200 scripts/build-guest.sh | tail -n 1) || fail "no guest"
 
 step "32-bit checks that run here"
-timeout 300 ctest --test-dir build-win32 --output-on-failure --no-tests=error -R '^cashvigil_sdk_exports$'
+timeout 300 ctest --test-dir build-win32 --output-on-failure --no-tests=error \
+  -R '^(cashvigil_sdk_exports|sdk_host_c_msvc_imports)$'
 
 # The install test's tiny hosts: installed and cross-built here, their
 # programs (with the installed DLLs beside them) kept for the guest.
@@ -67,6 +70,6 @@ CASHVIGIL_GUEST_DIR=$guest timeout $(( ${CASHVIGIL_GUEST_TIMEOUT:-1800} + 120 ))
     # tests whose margins are set for real processors run on x86-64 only.
     export GTEST_FILTER='-BufferedNotifierStuckWorker.*'
     timeout 1500 ctest --test-dir build-win32 --output-on-failure --no-tests=error --timeout 600 -j $jobs \
-      -E '^(cashvigil_sdk_exports|cashvigil_sdk_install)\$'
+      -E '^(cashvigil_sdk_exports|sdk_host_c_msvc_imports|cashvigil_sdk_install)\$'
   "
 step "32-bit tests passed"

@@ -8,16 +8,21 @@
 #                 Windows' own DLLs, the engine's and the shared unwinder's
 #                 (libgcc_s_dw2-1.dll, with libwinpthread-1.dll, both beside
 #                 them in bin/ and in an install), throw through that
-#                 unwinder, and export exactly the library's face; the tests
-#                 are built too, to run under 32-bit Wine in the emulated
-#                 guest of scripts/test-win32-guest.sh (they cannot run
-#                 under 64-bit Wine);
+#                 unwinder, and export exactly the library's face; the C
+#                 sample host built in Microsoft's ABI (sdk_host_c_msvc.exe,
+#                 clang and lld-link), checked to import only cashvigil_sdk.dll's
+#                 C face and kernel32.dll, against a DLL that exports the C
+#                 face undecorated; the tests are built too, to run under
+#                 32-bit Wine in the emulated guest of
+#                 scripts/test-win32-guest.sh (they cannot run under 64-bit
+#                 Wine);
 #   build-win64/  the same for x86-64: launcher.exe, the second product
 #                 program, and the SDK's DLLs, checked the same way (PE32+,
 #                 Windows' own DLLs and the engine's only),
 #                 and the tests (the launcher's Windows backend and core, the
 #                 SDK's unit and integration tests over the real DLLs, the
-#                 sample host, the install test), run under 64-bit Wine in a
+#                 sample hosts, C++ and C, the C one also in Microsoft's ABI,
+#                 the install test), run under 64-bit Wine in a
 #                 private prefix (build-win64/wineprefix), with Xvfb as
 #                 display; the launcher.exe they run is the 64-bit product
 #                 program.
@@ -107,6 +112,23 @@ check_sdk_dlls() {
 step "cashvigil_sdk.dll, 32-bit: headers, imports, exports"
 check_sdk_dlls build-win32 i686-w64-mingw32-objdump
 
+# check_msvc_host <build folder> <objdump>: the C sample host in Microsoft's
+# ABI imports the SDK's C face and Windows' own DLLs only; the DLL exports
+# the C face undecorated. Its run is a test (sdk_host_c_msvc_sample). The
+# same host built with mingw-w64 takes nothing of GCC's runtime either: a
+# host on the C face needs none.
+check_msvc_host() {
+  sh samples/sdk-host-c/check_msvc_host.sh "$2" "$1/bin/sdk_host_c_msvc.exe" "$1/bin/cashvigil_sdk.dll" \
+    sdk/include/cashvigil_sdk_c.h || fail "$1: the C sample host in Microsoft's ABI is not what it should be"
+  dlls=$("$2" -p "$1/bin/sdk_host_c.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')
+  echo "$1/bin/sdk_host_c.exe (mingw-w64) imports: $dlls"
+  case $(printf '%s' "$dlls" | tr '[:upper:]' '[:lower:]') in
+    *libgcc*|*libstdc++*|*libwinpthread*) fail "$1/bin/sdk_host_c.exe imports a runtime DLL of GCC's" ;;
+  esac
+}
+step "C sample host in Microsoft's ABI, 32-bit: imports; the C face's exports"
+check_msvc_host build-win32 i686-w64-mingw32-objdump
+
 # ---- 2. The tests, built for x86-64 and run under 64-bit Wine ---------------
 step "Windows tests under Wine (build-win64/)"
 export WINEPREFIX="$root/build-win64/wineprefix"
@@ -132,6 +154,8 @@ timeout 1800 cmake --build build-win64 -j "$jobs"
 check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
 step "cashvigil_sdk.dll, 64-bit: headers, imports, exports"
 check_sdk_dlls build-win64 x86_64-w64-mingw32-objdump
+step "C sample host in Microsoft's ABI, 64-bit: imports; the C face's exports"
+check_msvc_host build-win64 x86_64-w64-mingw32-objdump
 
 # A display for the tests that show and press the error box. Without one the
 # box returns at once and those tests check only that.
