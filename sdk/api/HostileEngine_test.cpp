@@ -207,13 +207,13 @@ TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
         std::chrono::milliseconds callTime;  // each call of the slow kind
     };
     const Case cases[] = {
-        {"four questions waiting", Operation::IsDbConnected, 2000ms},
+        // Each question gives up after three seconds, and stays queued.
+        {"four questions abandoned", Operation::IsDbConnected, 5000ms},
         {"a delivery of five channels", Operation::UpdateChannel, 800ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto app = std::make_unique<PosApplicationImpl>();
-        PosApplicationImpl* const application = app.get();  // for the asking threads
         RecordingEngine* const engine = RecordingEngine::Latest();
         app->IsDbConnected();  // the first display record is delivered
         std::mutex calledLock;
@@ -229,40 +229,32 @@ TEST(HostileEngineStuck, DeletionWaitsForTheEngineCallUnderWayOnly)
                 std::this_thread::sleep_for(c.callTime);  // the engine's own slowness
             }
         });
-        std::vector<std::future<std::pair<bool, Clock::duration>>> questions;
         if (c.slow == Operation::IsDbConnected) {
-            // Questions from host threads, as several users of a host might ask.
-            for (int i = 0; i < 5; ++i) {
-                questions.push_back(std::async(std::launch::async, [&] {
-                    const Clock::time_point start = Clock::now();
-                    const bool answer = application->IsDbConnected();
-                    return std::make_pair(answer, Clock::now() - start);
-                }));
+            // The host asks again each time the answer did not come: by the
+            // fourth, the worker is two engine calls behind.
+            for (int i = 0; i < 4; ++i) {
+                const Clock::time_point start = Clock::now();
+                EXPECT_FALSE(app->IsDbConnected());
+                EXPECT_LT(Clock::now() - start, 4500ms);
             }
         } else {
             for (int i = 0; i < 5; ++i) {
                 app->GetChannel("desk " + std::to_string(i))->SetPosSource("source");
             }
+            ASSERT_TRUE(entered.WaitFor(10s));
         }
-        ASSERT_TRUE(entered.WaitFor(10s));
-        std::this_thread::sleep_for(200ms);  // the other questions join the queue
 
         const Clock::time_point deletion = Clock::now();
         app.reset();
         const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - deletion).count();
         std::printf("%s: deleting the application took %lld ms (one engine call: %lld ms)\n", c.name,
                     static_cast<long long>(tookMs), static_cast<long long>(c.callTime.count()));
-        // The rest of one call (200 ms of it are gone), with a loaded machine's slack.
+        // The rest of the call under way at most, with a loaded machine's slack.
         EXPECT_LT(tookMs, c.callTime.count() + 1000);
-        int yes = 0;
-        for (auto& question : questions) {
-            const auto [answer, waited] = question.get();
-            yes += answer ? 1 : 0;
-            EXPECT_LT(waited, 4500ms);
-        }
-        EXPECT_LE(yes, 1);  // only the question under way may have been answered
         const std::lock_guard<std::mutex> guard(calledLock);
-        EXPECT_EQ(1u, called.size()) << "the engine was called after the deletion began";
+        for (const Clock::time_point& began : called) {
+            EXPECT_LT(began, deletion) << "the engine was called after the deletion began";
+        }
     }
 }
 
