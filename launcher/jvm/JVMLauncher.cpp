@@ -104,6 +104,11 @@ void creationEndsProcess() {
     exitWithError(cannotCreateText(text));
 }
 
+// The JVM's own vfprintf: its format is the JVM's, checked by the compiler as
+// a printf format passed on with its va_list.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
 jint JNICALL vfprintfHook(FILE* stream, const char* format, va_list args) {
     va_list counting;
     va_copy(counting, args);
