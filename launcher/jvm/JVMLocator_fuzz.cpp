@@ -180,6 +180,16 @@ std::string comparable(const std::string& version) {
     return form;
 }
 
+// A version as the window compares it: build number dropped, pre-release
+// part taken off and marked ('-' in place of the last '.').
+std::string windowKey(const std::string& written, bool preRelease = false) {
+    const std::string withoutBuild = written.substr(0, written.find('+'));
+    const std::string::size_type dash = withoutBuild.find('-');
+    std::string key = comparable(withoutBuild.substr(0, dash));
+    if (preRelease || dash != std::string::npos) key.back() = '-';
+    return key;
+}
+
 unsigned rank(const std::string& word, const std::string& wish, const char* first, const char* second,
               bool& acceptable, const char* error) {
     // first: the word a "require_<first>"/"prefer_<first>" wish asks for.
@@ -233,9 +243,11 @@ void rankCandidates(const SelectionSettings& wishes, Platform& platform, std::ve
         // last '.'.
         std::string versionKey = comparable(c.version);
         if (c.preRelease) versionKey.back() = '-';
-        if (!wishes.m_minJavaVersion.empty() && versionKey < comparable(wishes.m_minJavaVersion)) {
+        if (!wishes.m_minJavaVersion.empty() &&
+            windowKey(c.version, c.preRelease) < windowKey(wishes.m_minJavaVersion)) {
             c.acceptable = false;
-        } else if (!wishes.m_maxJavaVersion.empty() && versionKey > comparable(wishes.m_maxJavaVersion)) {
+        } else if (!wishes.m_maxJavaVersion.empty() &&
+                   windowKey(c.version, c.preRelease) > windowKey(wishes.m_maxJavaVersion)) {
             c.acceptable = false;
         }
         c.key = versionKey;

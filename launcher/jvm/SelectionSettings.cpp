@@ -11,11 +11,14 @@ namespace {
 // A limit is written as runtimes write their versions ("17.0.2+8",
 // "25-ea"): its build number does not rank, and a pre-release ranks below
 // its release, as the runtime's own version does.
-std::string limitKey(const std::string& limit) {
+// A limit and the version it is compared with go through the same split
+// (build number dropped, pre-release part taken off and marked), so that a
+// version written like its limit is always inside it.
+std::string windowKey(const std::string& written, bool preRelease = false) {
     std::string version;
-    std::string preRelease;
-    JavaHomeProbe::splitVersion(limit, version, preRelease);
-    return JVMRecord::getComparableVersion(version, !preRelease.empty());
+    std::string preReleasePart;
+    JavaHomeProbe::splitVersion(written, version, preReleasePart);
+    return JVMRecord::getComparableVersion(version, preRelease || !preReleasePart.empty());
 }
 
 }  // namespace
@@ -23,14 +26,14 @@ std::string limitKey(const std::string& limit) {
 bool SelectionSettings::versionAtMost(const std::string& version, const std::string& maxVersion, bool preRelease) {
     return guarded("Error checking if version is less than the max version.", [&] {
         if (maxVersion.empty()) return true;
-        return JVMRecord::getComparableVersion(version, preRelease) <= limitKey(maxVersion);
+        return windowKey(version, preRelease) <= windowKey(maxVersion);
     });
 }
 
 bool SelectionSettings::versionAtLeast(const std::string& version, const std::string& minVersion, bool preRelease) {
     return guarded("Error checking if version is greater than the min version.", [&] {
         if (minVersion.empty()) return true;
-        return JVMRecord::getComparableVersion(version, preRelease) >= limitKey(minVersion);
+        return windowKey(version, preRelease) >= windowKey(minVersion);
     });
 }
 
