@@ -58,6 +58,15 @@ void addInstallation(FakePlatform& machine, const std::string& key, const std::s
     for (const std::string& jvm : jvms) addJvm(machine, home + jvm);
 }
 
+// A Linux launcher in /opt/app/bin started from /home/user.
+void posixMachine(FakePlatform& machine) {
+    machine.setOperatingSystem(Platform::OperatingSystem::Posix);
+    machine.setExecutablePath("/opt/app/bin/launcher");
+    machine.addFolder("/opt/app/bin");
+    machine.addFolder("/home/user");
+    machine.setCurrentFolder("/home/user");
+}
+
 // A launcher in C:\App\bin started from D:\Work, jars and native folders,
 // an environment variable, and four registered installations (each a
 // loadable JVM), so that losing any one of them still leaves a JVM.
@@ -199,11 +208,7 @@ std::vector<Scenario> scenarios() {
          {}},
         {"POSIX machine: the java on PATH, a list of roots, a memory limit",
          [](FakePlatform& machine) {
-             machine.setOperatingSystem(Platform::OperatingSystem::Posix);
-             machine.setExecutablePath("/opt/app/bin/launcher");
-             machine.addFolder("/opt/app/bin");
-             machine.addFolder("/home/user");
-             machine.setCurrentFolder("/home/user");
+             posixMachine(machine);
              machine.setMemoryLimit(std::uint64_t{1} << 30);
              // Two roots, the second with a runtime below the version limit
              // and one that fits; the java on PATH and JAVA_HOME lead to
@@ -310,11 +315,7 @@ std::vector<Scenario> scenarios() {
          {}},
         {"POSIX machine, JAVA_HOME and a report",
          [](FakePlatform& machine) {
-             machine.setOperatingSystem(Platform::OperatingSystem::Posix);
-             machine.setExecutablePath("/opt/app/bin/launcher");
-             machine.addFolder("/opt/app/bin");
-             machine.addFolder("/home/user");
-             machine.setCurrentFolder("/home/user");
+             posixMachine(machine);
              // Ranked together: under the root a runtime below the version
              // limit, one that fits, a folder that is none; JAVA_HOME names
              // another that fits, outside the root.
