@@ -350,7 +350,8 @@ void legacyCandidates(Platform& platform, std::vector<Candidate>& list) {
     }
 }
 
-// JavaSoft's keys of Java 9 and later, then JAVA_HOME; each home once.
+// JavaSoft's keys of Java 9 and later, then JAVA_HOME; each home once, and
+// none whose version is too long to compare.
 void candidatesOfToday(Platform& platform, std::vector<Candidate>& list) {
     std::vector<Candidate> found;
     for (const auto& [keyPath, bundle] :
@@ -376,8 +377,11 @@ void candidatesOfToday(Platform& platform, std::vector<Candidate>& list) {
     if (const auto javaHome = platform.environmentVariable("JAVA_HOME"); javaHome && !javaHome->empty()) {
         found.push_back(probe(platform, trimmedHome(*javaHome), "", ""));
     }
+    // A runtime whose version cannot be compared is passed over before a
+    // later source may list its home again.
     std::set<std::string> homes;
     for (const Candidate& c : found) {
+        if (c.version.size() >= 100) continue;
         if (homes.insert(upper(c.home)).second) list.push_back(c);
     }
 }
