@@ -26,6 +26,7 @@
 # standard error with the time of each step, so a failure in a background
 # build or a long test log still says why.
 #   CASHVIGIL_GUEST_LOG    the log's file name instead
+#   CASHVIGIL_GUEST_NAME   the command's name in the log's file name
 #   CASHVIGIL_GUEST_ACCEL  tcg (default) or kvm (KVM, falling back to TCG
 #                          where KVM cannot be opened)
 #   CASHVIGIL_GUEST_MEMORY guest memory in MiB (default 3072)
@@ -90,7 +91,10 @@ for arg in "$@"; do
   case $arg in sh|-c|-e|-eu) continue ;; esac
   name=$arg; break
 done
-name=$(basename "$(printf '%s' "$name" | cut -d' ' -f1)" | tr -c 'A-Za-z0-9_.-' '_' | cut -c1-40)
+# A script given to sh -c: its first word (the text may begin with a newline).
+name=$(printf '%s\n' "$name" | tr -s ' \t\n' '\n\n\n' | sed -n '/./{p;q;}')
+name=$(printf '%s' "$(basename "${name:-command}")" | tr -c 'A-Za-z0-9_.-' '_' | cut -c1-40)
+name=${CASHVIGIL_GUEST_NAME:-$name}
 log=${CASHVIGIL_GUEST_LOG:-$cache/guest/logs/$(date -u +%Y%m%d-%H%M%S)-$$-${name%.sh}.log}
 mkdir -p "$(dirname "$log")"
 : >"$log"

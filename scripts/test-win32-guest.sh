@@ -51,7 +51,7 @@ timeout 600 sh sdk/api/install-test/run-install-test.sh "$root/build-win32" "$ro
 
 step "32-bit tests in the guest (32-bit Wine, 64-bit prefix)"
 jobs=${CASHVIGIL_JOBS:-2}
-CASHVIGIL_GUEST_DIR=$guest timeout $(( ${CASHVIGIL_GUEST_TIMEOUT:-1800} + 120 )) \
+CASHVIGIL_GUEST_DIR=$guest CASHVIGIL_GUEST_NAME=win32-tests timeout $(( ${CASHVIGIL_GUEST_TIMEOUT:-1800} + 120 )) \
   scripts/guest-run.sh --timeout "${CASHVIGIL_GUEST_TIMEOUT:-1800}" -- sh -c "
     set -e
     echo \"guest: \$(uname -m) kernel \$(uname -r), \$(wine --version), WINEARCH=\$WINEARCH, display \${DISPLAY:-none}\"
