@@ -65,6 +65,6 @@ void PosChannelImpl::Store(std::shared_ptr<ChannelRecord> next)
 {
     // The whole record, not only the changed field.
     std::shared_ptr<const ChannelRecord> record = std::move(next);
-    storage.SetChannel(record->Identifier(), record);
+    storage.SetChannel(place, record);
     configuration = std::move(record);
 }

@@ -4,6 +4,7 @@
 #define CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 
 #include "ChannelRecord.h"
+#include "ConfigurationStorage.h"
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
@@ -11,7 +12,6 @@
 #include <string>
 
 class CameraManipulatorImpl;
-class ConfigurationStorage;
 class MonitorManipulatorImpl;
 
 // Runs on the host's thread only (one call at a time); no lock of its own.
@@ -51,6 +51,7 @@ private:
     void Store(std::shared_ptr<ChannelRecord> next);
 
     ConfigurationStorage& storage;  // not owned
+    ConfigurationStorage::ChannelHandle place;  // set by the first store
     std::shared_ptr<const ChannelRecord> configuration;  // never null
     const std::string name;
     CameraManipulatorImpl& cameraManipulator;    // not owned
