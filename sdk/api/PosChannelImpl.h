@@ -39,7 +39,7 @@ public:
     void SetPosKind(const std::string& posKindName) override;
 
     // The key of its records in the storage and the display.
-    const icu::UnicodeString& Identifier() const { return configuration->Identifier(); }
+    const icu::UnicodeString& Identifier() const { return *identifier; }
     // Puts the camera into both outputs (camera manipulator first), at most
     // once each; Unsubscribe takes it out of both.
     void Subscribe(VidarraCamera* camera);
@@ -53,6 +53,9 @@ private:
     ConfigurationStorage& storage;  // not owned
     ConfigurationStorage::ChannelHandle place;  // set by the first store
     std::shared_ptr<const ChannelRecord> configuration;  // never null
+    // In the part every version of the record shares, so the same for the
+    // channel's whole life.
+    const icu::UnicodeString* const identifier;
     const std::string name;
     CameraManipulatorImpl& cameraManipulator;    // not owned
     MonitorManipulatorImpl& monitorManipulator;  // not owned
