@@ -18,7 +18,8 @@ class MonitorManipulatorImpl;
 // The record is never changed once made: a change makes a new one and hands
 // it to the storage shared, so the record the engine's threads may be
 // copying is never written, and a change copies the record's texts once
-// (its event lists are shared between versions).
+// (its event lists are shared between versions). It stores through its
+// handle to its place in the storage, so a change looks nothing up.
 class PosChannelImpl final : public PosChannel {
 public:
     // `record` is the channel's complete first record (identifier, name,
