@@ -10,11 +10,13 @@
 // it added; then N rounds (default 15) that visit every site in turn, each
 // visit timing batches of SetVisible, of SetPosSource on channels spread
 // over the whole site (each call a real change, so each stores) and on one
-// channel only (the same work with the channel in the cache), and of one
-// channel added and removed again (GetChannel, SetEnabled(true),
-// RemoveChannel); then N rounds of one read of the display record by the
-// engine (GetUiConfiguration, as the engine makes it after every display
-// change) on a thread of its own.
+// channel only (the same work with the channel in the cache), of GetName on
+// channels as spread, each call waiting for the one before (the floor: one
+// trip to the channel's own memory, which any call on a channel makes; not
+// held to the target), and of one channel added and removed again
+// (GetChannel, SetEnabled(true), RemoveChannel); then N rounds of one read
+// of the display record by the engine (GetUiConfiguration, as the engine
+// makes it after every display change) on a thread of its own.
 // Figures are medians over the rounds, in processor time of the calling
 // thread (what the call costs, whatever else the machine runs: on a busy
 // machine its wall-clock time also holds the time slices of other
@@ -109,7 +111,7 @@ struct Site {
     int extra = 0;
     bool visible = true;
     // Per round, in seconds per call.
-    std::vector<double> setVisible, setter, setterOneChannel, addRemove, engineRead;
+    std::vector<double> setVisible, setter, setterOneChannel, nameSpread, addRemove, engineRead;
 };
 
 void Make(Site& site)
@@ -160,6 +162,23 @@ void Visit(Site& site)
         site.channels[n]->SetPosSource(kSources[shown]);
     }
     site.setter.push_back((ThreadSeconds() - start) / kSetterBatch);
+
+    // The floor under any call on a channel of a large site: GetName reads
+    // the channel object and nothing else, on channels as spread (half the
+    // site away from the setter's, which are in the cache now). Each call
+    // waits for the one before (the next index depends on its result, as a
+    // setter's locks make a setter wait), so each costs one trip to wherever
+    // the channel's memory is.
+    std::size_t carry = 0;
+    start = ThreadSeconds();
+    for (const std::size_t n : picked) {
+        const std::size_t at = (n + site.channels.size() / 2 + carry) % site.channels.size();
+        carry = site.channels[at]->GetName().size() >> 20;  // 0, known only once the name is read
+    }
+    site.nameSpread.push_back((ThreadSeconds() - start) / kSetterBatch);
+    if (carry != 0) {
+        std::abort();
+    }
 
     // The same calls on one channel: the same work, with the channel's data
     // in the processor's cache. Beside the row above it shows how much of a
@@ -279,17 +298,20 @@ int main(int argc, char** argv)
     });
     engine.join();
 
+    // Host calls are held to the target; the floor is shown beside them.
+    enum class Kind { HostCall, Floor, EngineRead };
     struct Row {
         const char* name;
         std::vector<double> Site::*samples;
-        bool hostCall;
+        Kind kind;
     };
     const Row rows[] = {
-        {"SetVisible", &Site::setVisible, true},
-        {"SetPosSource (a change)", &Site::setter, true},
-        {"  the same, one channel", &Site::setterOneChannel, true},
-        {"add and remove a channel", &Site::addRemove, true},
-        {"engine: display read", &Site::engineRead, false},
+        {"SetVisible", &Site::setVisible, Kind::HostCall},
+        {"SetPosSource (a change)", &Site::setter, Kind::HostCall},
+        {"  the same, one channel", &Site::setterOneChannel, Kind::HostCall},
+        {"  floor: GetName, spread", &Site::nameSpread, Kind::Floor},
+        {"add and remove a channel", &Site::addRemove, Kind::HostCall},
+        {"engine: display read", &Site::engineRead, Kind::EngineRead},
     };
     std::printf("\nprocessor time per call, median of %d rounds (x: ratio to %d channels)\n%-26s", rounds,
                 sites[0].size, "");
@@ -308,10 +330,10 @@ int main(int argc, char** argv)
             const double ratio = median / first;
             std::printf(" | %9.2f us x%6.2f", median * 1e6, ratio);
             if (&site == &sites.back()) {
-                if (row.hostCall) {
+                if (row.kind == Kind::HostCall) {
                     worstHostRatio = std::max(worstHostRatio, ratio);
                     hostHeld = hostHeld && ratio <= kHostRatioTarget;
-                } else {
+                } else if (row.kind == Kind::EngineRead) {
                     readPerChannelRatio = ratio / (static_cast<double>(site.size) / sites[0].size);
                 }
             }

@@ -30,8 +30,12 @@ protected:
     // Drives both outputs of a channel as the engine would.
     void DriveOutputs(PosChannel* channel, std::int32_t code)
     {
-        CameraOutputOf(channel)->SendCode(code);
-        MonitorOutputOf(channel)->Trigger();
+        Orvane::CameraManipulator* const camera = CameraOutputOf(channel);
+        Orvane::MonitorManipulator* const monitor = MonitorOutputOf(channel);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(monitor, nullptr);
+        camera->SendCode(code);
+        monitor->Trigger();
     }
 
     CallJournal journal;

@@ -4,6 +4,7 @@
 #define CASHVIGIL_SDK_POS_CHANNEL_IMPL_H
 
 #include "ChannelRecord.h"
+#include "ConfigurationStorage.h"
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
@@ -11,14 +12,14 @@
 #include <string>
 
 class CameraManipulatorImpl;
-class ConfigurationStorage;
 class MonitorManipulatorImpl;
 
 // Runs on the host's thread only (one call at a time); no lock of its own.
 // The record is never changed once made: a change makes a new one and hands
 // it to the storage shared, so the record the engine's threads may be
 // copying is never written, and a change copies the record's texts once
-// (its event lists are shared between versions).
+// (its event lists are shared between versions). It stores through its
+// handle to its place in the storage, so a change looks nothing up.
 class PosChannelImpl final : public PosChannel {
 public:
     // `record` is the channel's complete first record (identifier, name,
@@ -39,7 +40,7 @@ public:
     void SetPosKind(const std::string& posKindName) override;
 
     // The key of its records in the storage and the display.
-    const icu::UnicodeString& Identifier() const { return configuration->Identifier(); }
+    const icu::UnicodeString& Identifier() const { return *identifier; }
     // Puts the camera into both outputs (camera manipulator first), at most
     // once each; Unsubscribe takes it out of both.
     void Subscribe(VidarraCamera* camera);
@@ -51,7 +52,11 @@ private:
     void Store(std::shared_ptr<ChannelRecord> next);
 
     ConfigurationStorage& storage;  // not owned
+    ConfigurationStorage::ChannelHandle place;  // set by the first store
     std::shared_ptr<const ChannelRecord> configuration;  // never null
+    // In the part every version of the record shares, so the same for the
+    // channel's whole life.
+    const icu::UnicodeString* const identifier;
     const std::string name;
     CameraManipulatorImpl& cameraManipulator;    // not owned
     MonitorManipulatorImpl& monitorManipulator;  // not owned

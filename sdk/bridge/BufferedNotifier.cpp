@@ -57,6 +57,7 @@ BufferedNotifier::~BufferedNotifier()
         ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
         m_pendingLogs.clear();
         m_pendingChannels.clear();
+        ++m_channelRound;
         m_pendingUis.clear();
     }
     // The request queue deletes what the worker left in it.
@@ -87,6 +88,11 @@ void BufferedNotifier::SetEngine(Orvane::Application* const engine)
 void BufferedNotifier::UpdateChannel(const icu::UnicodeString& identifier)
 {
     Announce(m_pendingChannels, identifier);
+}
+
+void BufferedNotifier::UpdateChannel(const icu::UnicodeString& identifier, PendingStamp& stamp)
+{
+    Announce(m_pendingChannels, identifier, &stamp);
 }
 
 void BufferedNotifier::UpdateLog(const icu::UnicodeString& identifier)
@@ -175,6 +181,7 @@ void BufferedNotifier::Deliver(const bool onlyIfDue)
             // made meanwhile wait for nothing and go with a later pass.
             logs.swap(m_pendingLogs);
             channels.swap(m_pendingChannels);
+            ++m_channelRound;  // every stamp given so far names a set taken out
             uis.swap(m_pendingUis);
             m_deliveryScheduled = false;
         }
@@ -270,10 +277,15 @@ int BufferedNotifier::handle_close(ACE_HANDLE /*handle*/, ACE_Reactor_Mask /*mas
     return 0;
 }
 
-void BufferedNotifier::Announce(Pending& pending, const icu::UnicodeString& identifier)
+void BufferedNotifier::Announce(Pending& pending, const icu::UnicodeString& identifier, PendingStamp* const stamp)
 {
     ACE_Guard<ACE_Thread_Mutex> guard(m_lock);
-    pending.insert(identifier);
+    if (stamp == nullptr) {
+        pending.insert(identifier);
+    } else if (*stamp != m_channelRound) {
+        pending.insert(identifier);
+        *stamp = m_channelRound;  // only once it is in
+    }
     m_lastAnnouncement = m_clock.MonotonicNow();
     ScheduleDelivery();
 }

@@ -88,6 +88,15 @@ public:
     // Host threads: note the identifier for delivery. Never wait for the
     // worker or the engine.
     void UpdateChannel(const icu::UnicodeString& identifier) override;
+    // What a caller keeps for one channel identifier (one stamp per
+    // identifier, starting at 0): the delivery it was last noted for. With
+    // it, announcing an identifier that is already noted for the coming
+    // delivery does not search the pending identifiers (a search that misses
+    // the processor's caches on a large site). Read and written under the
+    // notifier's lock only.
+    using PendingStamp = std::uint64_t;
+    // UpdateChannel(identifier), with the identifier's stamp.
+    void UpdateChannel(const icu::UnicodeString& identifier, PendingStamp& stamp);
     void UpdateLog(const icu::UnicodeString& identifier) override;
     void UpdateUi(const icu::UnicodeString& identifier) override;
     // Host thread: delivers what is pending, then asks the engine; false when
@@ -123,7 +132,8 @@ private:
     // announcement O(1) however many are pending; a delivery sorts them.
     using Pending = std::unordered_set<icu::UnicodeString, IdentifierHash>;
 
-    void Announce(Pending& pending, const icu::UnicodeString& identifier);
+    // `stamp` (null: none) is the identifier's; only channels have stamps.
+    void Announce(Pending& pending, const icu::UnicodeString& identifier, PendingStamp* stamp = nullptr);
     // Queues a new request of the kind; false when it could not be queued by
     // `deadline` (absolute; null waits for room).
     bool Enqueue(std::unique_ptr<ACE_Method_Request> request, MachineClock::Monotonic* deadline);
@@ -144,6 +154,10 @@ private:
     ACE_Time_Value m_unarmedDue;
     mutable ACE_Thread_Mutex m_lock;          // guards the members below
     Pending m_pendingChannels;
+    // The delivery m_pendingChannels is noted for: a stamp equal to it says
+    // that its identifier is in the set. Moves on whenever the set is taken
+    // out or cleared; never 0.
+    PendingStamp m_channelRound = 1;
     Pending m_pendingLogs;
     Pending m_pendingUis;
     ACE_Time_Value m_lastAnnouncement;        // monotonic, as the timer queue counts it

@@ -120,6 +120,38 @@ TEST_F(BufferedNotifierTest, DeliversLogsThenChannelsThenDisplaysEachInCodeUnitO
     EXPECT_THAT(engine.Updates(), ElementsAre("L:theOnlyLog", "C:B", "C:a", "C:b", "C:\xc3\xa4", "U:theOnlyUi"));
 }
 
+// An identifier announced with its stamp is delivered once per delivery,
+// however often it was announced, beside the same identifier announced
+// without one; after each delivery (also one held back while there was no
+// engine) the next announcement through the same stamp is delivered again.
+TEST_F(BufferedNotifierTest, StampedAnnouncementsMergeAndComeBackAfterEveryDelivery)
+{
+    BufferedNotifier::PendingStamp a = 0;
+    BufferedNotifier::PendingStamp b = 0;
+    for (int i = 0; i < 3; ++i) {
+        notifier->UpdateChannel("a", a);
+    }
+    notifier->UpdateChannel("a");
+    notifier->UpdateChannel("b", b);
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:a", "C:b"));
+
+    notifier->UpdateChannel("a", a);
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:a", "C:b", "C:a"));
+
+    notifier->SetEngine(nullptr);
+    notifier->UpdateChannel("b", b);  // held back: no engine
+    notifier->SetEngine(&engine);
+    notifier->UpdateChannel("b", b);
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:a", "C:b", "C:a", "C:b"));
+    notifier->UpdateChannel("b", b);
+    notifier->UpdateChannel("a", a);
+    Flush();
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:a", "C:b", "C:a", "C:b", "C:a", "C:b"));
+}
+
 TEST_F(BufferedNotifierTest, QuestionFlushesFirstAndRunsOnTheWorker)
 {
     notifier->UpdateLog("theOnlyLog");

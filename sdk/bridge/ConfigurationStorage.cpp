@@ -31,6 +31,15 @@ void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString&
                                  std::shared_ptr<const Record> record)
 {
     ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
+    Place(shelf, identifier, std::move(record), static_cast<std::shared_ptr<Cell<Record>>*>(nullptr));
+    // The replaced record goes here (unless a read still copies from it),
+    // outside the record lock.
+}
+
+template <typename Record>
+void ConfigurationStorage::Place(Shelf<Record>& shelf, const icu::UnicodeString& identifier,
+                                 std::shared_ptr<const Record> record, std::shared_ptr<Cell<Record>>* const where)
+{
     // Only stores and removals change the shelf, and they hold the store
     // lock: it may be read here without the record lock.
     const auto found = shelf.byHash.find(identifier);
@@ -39,7 +48,10 @@ void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString&
             ACE_Guard<RecordLock> guard(m_recordLock);
             found->second->record.swap(record);
         }
-        return;  // the replaced record goes here (unless a read still copies from it), outside the lock
+        if (where != nullptr) {
+            *where = found->second;
+        }
+        return;  // the replaced record goes with `record`, outside the lock
     }
     // A new identifier. Whatever allocates is made before the record lock is
     // taken: the host pays for it, and no read waits for it. Nothing is
@@ -48,7 +60,10 @@ void ConfigurationStorage::Store(Shelf<Record>& shelf, const icu::UnicodeString&
     cell->record = std::move(record);
     auto cells = shelf.cells;
     cells.Set(identifier, cell);  // O(log n), sharing the rest
-    shelf.byHash.emplace(identifier, cell.get());
+    shelf.byHash.emplace(identifier, cell);
+    if (where != nullptr) {
+        *where = cell;
+    }
     {
         ACE_Guard<RecordLock> guard(m_recordLock);
         std::swap(shelf.cells, cells);
@@ -109,6 +124,27 @@ void ConfigurationStorage::SetChannel(const icu::UnicodeString& identifier,
     m_notifier->UpdateChannel(identifier);
 }
 
+void ConfigurationStorage::SetChannel(ChannelHandle& handle, std::shared_ptr<const ChannelRecord> record)
+{
+    if (!record) {
+        throw std::invalid_argument("Null channel record.");
+    }
+    // Kept for the announcement: another thread may replace the record
+    // once the store lock is released.
+    const std::shared_ptr<const ChannelRecord> stored = record;
+    {
+        ACE_Guard<ACE_Thread_Mutex> storeGuard(m_storeLock);
+        if (handle && handle->held) {
+            ACE_Guard<RecordLock> guard(m_recordLock);
+            handle->record.swap(record);
+        } else {
+            Place(m_channels, stored->Identifier(), std::move(record), &handle);
+        }
+    }
+    record.reset();  // the replaced record, outside both locks
+    m_notifier->UpdateChannel(stored->Identifier(), handle->announced);
+}
+
 void ConfigurationStorage::SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record)
 {
     Store(m_logs, identifier, std::make_shared<const Orvane::LogConfiguration>(record));
@@ -140,6 +176,7 @@ void ConfigurationStorage::RemoveChannel(const icu::UnicodeString& identifier)
         ACE_Guard<RecordLock> guard(m_recordLock);
         std::swap(m_channels.cells, cells);
     }
+    found->second->held = false;  // a channel's handle to it no longer stores here
     m_channels.byHash.erase(found);
     // The cell and its record go here (unless a read still copies from the
     // record), outside the record lock.

@@ -7,6 +7,7 @@
 #include "cashvigil_sdk.h"
 #include "orvane_sdk.h"
 
+#include "BufferedNotifier.h"
 #include "ChannelRecord.h"
 #include "DisplayRecord.h"
 #include "IdentifierHash.h"
@@ -23,8 +24,6 @@
 #include <memory>
 #include <unordered_map>
 
-class BufferedNotifier;
-
 // Threads: host threads store, remove and manage listeners; engine threads
 // read (also the notifier's worker, from inside a delivery) and report.
 // Records are published by pointer: every stored record is immutable and
@@ -32,7 +31,11 @@ class BufferedNotifier;
 // pointer under the lock and copies the record after releasing it, so
 // neither side ever waits for the other's copy, and a replaced record goes
 // with its last reader. A store finds the record it replaces by hash: O(1)
-// in the number of records. A channel's record is held as a ChannelRecord,
+// in the number of records; a channel's store through its handle finds it
+// without any lookup, and announces it without searching the notifier's
+// pending identifiers when it is pending already, so that a change on a
+// large site touches little memory beyond the channel's own. A channel's
+// record is held as a ChannelRecord,
 // whose event lists are shared between versions, and a channel hands it
 // over shared: a change copies a few texts, not the lists. The display
 // record is held as a DisplayRecord, whose entries are shared between
@@ -48,7 +51,18 @@ class BufferedNotifier;
 // removals (the engine never takes it). The listener lock is held while
 // listeners are called and is never held together with the record lock.
 class ConfigurationStorage final : public Orvane::DelegatedApplicationConfigurer {
+private:
+    template <typename Record>
+    struct Cell;
+
 public:
+    // A channel's own way to its record in the storage: null until the
+    // channel's first store through it, which sets it. Later stores through
+    // it reach the record without looking the identifier up, so a change
+    // costs the host no search and no cache misses in the storage's indexes,
+    // whatever the number of channels.
+    using ChannelHandle = std::shared_ptr<Cell<ChannelRecord>>;
+
     // `notifier` is not owned and must outlive the storage. Null throws
     // std::runtime_error("Bogus application instance.").
     explicit ConfigurationStorage(BufferedNotifier* notifier);
@@ -64,6 +78,13 @@ public:
     // kept, shared, and nobody may change it any more. Null throws
     // std::invalid_argument.
     void SetChannel(const icu::UnicodeString& identifier, std::shared_ptr<const ChannelRecord> record);
+    // The same as SetChannel(record->Identifier(), record), through `handle`:
+    // when it is set and its identifier still held, the record is swapped in
+    // directly; otherwise (null, or the channel removed since) the record is
+    // stored by its identifier and `handle` set to where it went. `handle`
+    // is the caller's, used on one thread at a time. Null `record` throws
+    // std::invalid_argument.
+    void SetChannel(ChannelHandle& handle, std::shared_ptr<const ChannelRecord> record);
     void SetLog(const icu::UnicodeString& identifier, const Orvane::LogConfiguration& record);
     void SetUi(const icu::UnicodeString& identifier, const Orvane::UiConfiguration& record);
     // The same as storing display.Whole(), at the cost of a copy of
@@ -98,10 +119,15 @@ public:
 
 private:
     // Where one identifier's record is published: `record` is swapped and
-    // taken under the record lock.
+    // taken under the record lock. `held` (under the store lock) is false
+    // once the identifier was removed: a handle to the cell then no longer
+    // reaches the identifier's record.
     template <typename Record>
     struct Cell {
         std::shared_ptr<const Record> record;
+        bool held = true;
+        // The notifier's, for announcements through a handle (under its lock).
+        BufferedNotifier::PendingStamp announced = 0;
     };
 
     // The records of one kind. `cells` is what reads and lists use: by
@@ -113,11 +139,16 @@ private:
     template <typename Record>
     struct Shelf {
         PersistentMap<icu::UnicodeString, std::shared_ptr<Cell<Record>>> cells;
-        std::unordered_map<icu::UnicodeString, Cell<Record>*, IdentifierHash> byHash;
+        std::unordered_map<icu::UnicodeString, std::shared_ptr<Cell<Record>>, IdentifierHash> byHash;
     };
 
     template <typename Record>
     void Store(Shelf<Record>& shelf, const icu::UnicodeString& identifier, std::shared_ptr<const Record> record);
+    // Store's work, with the store lock held by the caller; `where` (unless
+    // null) is set to the cell the record went to.
+    template <typename Record>
+    void Place(Shelf<Record>& shelf, const icu::UnicodeString& identifier, std::shared_ptr<const Record> record,
+               std::shared_ptr<Cell<Record>>* where);
     // The current version; an identifier not held throws.
     template <typename Record>
     std::shared_ptr<const Record> Take(const Shelf<Record>& shelf, const icu::UnicodeString& identifier);

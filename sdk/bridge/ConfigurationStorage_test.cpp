@@ -519,7 +519,8 @@ std::vector<std::string> EntryNames(const Orvane::UiConfiguration& record)
 
 // Random changes of every kind the host makes (a display entry added or
 // removed, the visibility, the values, the whole display stored the old way,
-// a channel record added, replaced or removed), each followed by the engine's
+// a channel record added, replaced or removed, by identifier or through a
+// channel's handle), each followed by the engine's
 // reads: they give exactly what the plain model (records kept whole in
 // ordered maps and lists) holds, and every store is announced.
 TEST_F(ConfigurationStorageTest, EveryReadAfterEveryKindOfChangeMatchesRecordsKeptWhole)
@@ -533,6 +534,7 @@ TEST_F(ConfigurationStorageTest, EveryReadAfterEveryKindOfChangeMatchesRecordsKe
     Orvane::UiConfiguration model = fields;
     std::map<long, DisplayRecord::EntryKey> keys;  // entry number -> key
     std::map<std::string, std::string> channels;     // identifier -> posSource
+    std::map<std::string, ConfigurationStorage::ChannelHandle> handles;
     storage.SetUi(kUi, display);
     long next = 0;
     for (int step = 0; step < 600; ++step) {
@@ -584,10 +586,14 @@ TEST_F(ConfigurationStorageTest, EveryReadAfterEveryKindOfChangeMatchesRecordsKe
                 }
             }
             break;
-        case 5: {  // a channel record added or replaced
+        case 5: {  // a channel record added or replaced: by identifier, or through a handle kept across removals
             const std::string id = "c" + std::to_string(random() % 40);
             const std::string source = "COM" + std::to_string(step);
-            storage.SetChannel(id.c_str(), Channel(id.c_str(), source.c_str()));
+            if (random() % 2 == 0) {
+                storage.SetChannel(id.c_str(), Channel(id.c_str(), source.c_str()));
+            } else {
+                storage.SetChannel(handles[id], std::make_shared<const ChannelRecord>(Channel(id.c_str(), source.c_str())));
+            }
             channels[id] = source;
             break;
         }
@@ -718,6 +724,45 @@ TEST_F(ConfigurationStorageTest, SharedChannelRecordsReadBackWhole)
     EXPECT_EQ(kLog, after.logIdentifier);
     EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-1"));
     EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1"));
+}
+
+// A channel's handle: its first store sets it and adds the identifier, later
+// stores through it replace the record the identifier reads (also one stored
+// by identifier meanwhile), each is announced, repeats merge into one
+// delivery, and every delivery is followed by the next change's. After the
+// identifier is removed, the handle's next store adds it again.
+TEST_F(ConfigurationStorageTest, ChannelHandlesStoreAndAnnounceAsIdentifiersDo)
+{
+    auto record = [](const char* source) { return std::make_shared<const ChannelRecord>(Channel("desk-1", source)); };
+    ConfigurationStorage::ChannelHandle handle;
+    storage.SetChannel(handle, record("COM1"));
+    ASSERT_TRUE(handle);
+    EXPECT_THROW(storage.SetChannel(handle, std::shared_ptr<const ChannelRecord>()), std::invalid_argument);
+    Flush();
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-1"));
+    EXPECT_EQ(icu::UnicodeString("COM1"), storage.GetChannelConfiguration("desk-1").posSource);
+
+    storage.SetChannel(handle, record("COM2"));
+    storage.SetChannel(handle, record("COM3"));
+    Flush();
+    EXPECT_EQ(icu::UnicodeString("COM3"), storage.GetChannelConfiguration("desk-1").posSource);
+    storage.SetChannel("desk-1", Channel("desk-1", "COM4"));
+    Flush();
+    EXPECT_EQ(icu::UnicodeString("COM4"), storage.GetChannelConfiguration("desk-1").posSource);
+    storage.SetChannel(handle, record("COM5"));
+    Flush();
+    EXPECT_EQ(icu::UnicodeString("COM5"), storage.GetChannelConfiguration("desk-1").posSource);
+
+    storage.RemoveChannel("desk-1");
+    EXPECT_THROW(storage.GetChannelConfiguration("desk-1"), Orvane::UnknownIdentifierException);
+    storage.SetChannel(handle, record("COM6"));
+    storage.SetChannel(handle, record("COM7"));
+    Flush();
+    EXPECT_THAT(Utf8(storage.ListChannels()), ElementsAre("desk-1"));
+    EXPECT_EQ(icu::UnicodeString("COM7"), storage.GetChannelConfiguration("desk-1").posSource);
+    storage.RemoveChannel("desk-1");
+    EXPECT_THAT(storage.ListChannels(), IsEmpty());
+    EXPECT_THAT(engine.Updates(), ElementsAre("C:desk-1", "C:desk-1", "C:desk-1", "C:desk-1", "C:desk-1"));
 }
 
 }  // namespace
