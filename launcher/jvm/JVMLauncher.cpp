@@ -11,6 +11,7 @@
 
 #include "jvm/JVMRecord.h"
 #include "jvm/LaunchSettings.h"
+#include "jvm/StartupCache.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
@@ -128,7 +129,47 @@ jint JNICALL vfprintfHook(FILE* stream, const char* format, va_list args) {
     return length;
 }
 
-void JNICALL exitHook(jint) { creationEndsProcess(); }
+// The start-up cache whose archive the running JVM writes, finished when the
+// program ends through System.exit (the exit hook runs after the JVM's own
+// exit work, the archive's writing included, just before the process ends).
+struct ExitCache {
+    std::mutex lock;
+    StartupCache* cache = nullptr;
+};
+
+// Never destroyed: the JVM may end the process from any of its threads.
+ExitCache& exitCache() {
+    static auto* const slot = new ExitCache();
+    return *slot;
+}
+
+void JNICALL exitHook(jint code) {
+    creationEndsProcess();
+    StartupCache* cache = nullptr;
+    {
+        ExitCache& slot = exitCache();
+        const std::lock_guard<std::mutex> lock(slot.lock);
+        cache = slot.cache;
+        slot.cache = nullptr;
+    }
+    if (cache != nullptr) cache->finish(code);
+}
+
+// Publishes the cache to the exit hook while the JVM runs.
+class ExitCacheScope {
+public:
+    explicit ExitCacheScope(StartupCache& cache) { publish(&cache); }
+    ~ExitCacheScope() { publish(nullptr); }
+    ExitCacheScope(const ExitCacheScope&) = delete;
+    ExitCacheScope& operator=(const ExitCacheScope&) = delete;
+
+private:
+    static void publish(StartupCache* cache) {
+        ExitCache& slot = exitCache();
+        const std::lock_guard<std::mutex> lock(slot.lock);
+        slot.cache = cache;
+    }
+};
 
 void JNICALL abortHook() { creationEndsProcess(); }
 
@@ -204,6 +245,11 @@ void JVMLauncher::launch() {
                                     "The properties chosen: " + m_settings.m_propertiesDebugText + "\n");
         }
 
+        // Its options go with the others; a word it does not know ends the
+        // start with its own message.
+        StartupCache cache(m_settings, m_platform);
+        cache.prepare();
+
         JavaVMInitArgs initArgs{};
         std::vector<JavaVMOption> options;
         setupInitArguments(initArgs, options);
@@ -234,6 +280,7 @@ void JVMLauncher::launch() {
             const std::unique_lock<std::shared_mutex> lock(relayLock());
             m_javaVM = javaVM;
         }
+        const ExitCacheScope exitCacheScope(cache);
 
         m_mainClassJniName = m_settings.getMainClassJniName();
         const std::string& name = m_mainClassJniName;
@@ -287,8 +334,10 @@ void JVMLauncher::launch() {
                                     "Error occured while calling main method in Java class " + name);
         }
 
-        // Waits for the JVM's other non-daemon threads, relays included.
+        // Waits for the JVM's other non-daemon threads, relays included; the
+        // JVM writes the start-up cache's archive on its way out.
         javaVM->DestroyJavaVM();
+        cache.finish(0);
         {
             const std::unique_lock<std::shared_mutex> lock(relayLock());
             m_javaVM = nullptr;
