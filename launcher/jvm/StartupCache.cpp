@@ -191,7 +191,13 @@ void StartupCache::prepare() {
     } catch (const std::exception& failure) {
         options.resize(std::min(before, options.size()));
         m_added.clear();
-        m_temporary.clear();
+        if (!m_temporary.empty()) {
+            try {
+                m_platform.removeFile(m_temporary);
+            } catch (const std::exception&) {
+            }
+            m_temporary.clear();
+        }
         m_state = "unused";
         note("not used: " + std::string(failure.what()));
     }
@@ -249,6 +255,13 @@ void StartupCache::plan() {
         return;
     }
     m_temporary = path(m_key + "-" + uniqueSuffix() + kTemporaryExtension);
+    // Made here first: a JVM that cannot create its archive at its end
+    // prints so and ends with code 1, after the program has run.
+    if (!m_platform.writeNewFile(m_temporary, std::string())) {
+        m_temporary.clear();
+        note(intro + rejected + "; not written: nothing can be written in the folder");
+        return;
+    }
     m_added.push_back("-XX:ArchiveClassesAtExit=" + m_temporary);
     m_added.insert(m_added.end(), quiet.begin(), quiet.end());
     options.insert(options.end(), m_added.begin(), m_added.end());
@@ -428,6 +441,18 @@ void StartupCache::finish(int exitCode) noexcept {
         } catch (const std::exception&) {
         }
     }
+}
+
+void StartupCache::abandon(const std::string& why) noexcept {
+    if (m_finished.exchange(true)) return;
+    if (m_state != "training") return;
+    m_state = "not written";
+    try {
+        const GuardScope passedOver(GuardScope::kPassedOver);
+        m_platform.removeFile(m_temporary);
+    } catch (const std::exception&) {
+    }
+    note("not written: " + why);
 }
 
 void StartupCache::finishWritten(int exitCode) {

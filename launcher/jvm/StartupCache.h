@@ -66,6 +66,10 @@ public:
     // wrote. Only the first call counts. Never throws.
     void finish(int exitCode) noexcept;
 
+    // The JVM failed while writing the archive: removes what it wrote, says
+    // why. Counts as finish(). Never throws.
+    void abandon(const std::string& why) noexcept;
+
     // ---- What happened, for tests and reports ------------------------------
 
     const std::string& key() const { return m_key; }
