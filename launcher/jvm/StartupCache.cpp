@@ -390,12 +390,13 @@ bool StartupCache::validEntry(std::string& reason) {
             return false;
         }
     }
-    m_archive = path(file);
-    // The record names only its own archive, never a file elsewhere.
+    // The record names only its own archive, never a file elsewhere: a
+    // damaged one must not make the launcher read or remove another file.
     if (file != m_key + "-" + digest + kArchiveExtension) {
         reason = "its record names another file";
         return false;
     }
+    m_archive = path(file);
     Platform::FileStatus status;
     if (!m_platform.fileStatus(m_archive, status)) {
         reason = "the archive " + file + " is missing";
@@ -421,9 +422,12 @@ bool StartupCache::validEntry(std::string& reason) {
 }
 
 void StartupCache::removeEntry() {
-    // The record first: an archive without its record is never used.
+    // The record first: an archive without its record is never used. Then
+    // every archive of this key, whatever the record said.
     m_platform.removeFile(path(m_key + kRecordExtension));
-    if (!m_archive.empty()) m_platform.removeFile(m_archive);
+    for (const Platform::DirectoryEntry& entry : m_platform.findFiles(path(m_key + "-*" + kArchiveExtension))) {
+        if (!entry.isDirectory) m_platform.removeFile(path(entry.name));
+    }
     m_archive.clear();
 }
 
