@@ -786,6 +786,16 @@ protected:
         m_cache = m_root + "/xdg-cache/cashvigil/startup-cache";
         std::set<std::string> seen;
         for (const Jdk& jdk : m_jdks) {
+#if defined(__SANITIZE_ADDRESS__)
+            // HotSpot 25's archive writer copies 32 bytes at a time past the
+            // end of its own symbols (ArchiveBuilder::make_shallow_copy):
+            // the launcher's AddressSanitizer stops such a JVM at its end.
+            if (!versionLess(jdk.version, "25")) {
+                std::cout << "[   INFO   ] " << jdk.name
+                          << ": not tried under AddressSanitizer (the JVM's own over-read while it writes an archive)\n";
+                continue;
+            }
+#endif
             char resolved[PATH_MAX];
             const std::string home = "/usr/lib/jvm/" + jdk.name;
             if (::realpath(home.c_str(), resolved) != nullptr && seen.insert(resolved).second) {
@@ -1053,26 +1063,38 @@ TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
         SCOPED_TRACE(home);
         const std::string without = outputWithout(home);
         writeCacheLap(home);
-        {
+        // Killed from the moment the JVM has written into its archive (the
+        // file it was given is no longer empty, or has been moved to its
+        // digest's name) until the entry is whole (its record is there).
+        // The JVM writes a small archive quickly: a start whose entry was
+        // whole before the kill is tried again.
+        bool killed = false;
+        for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+            EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
             LauncherProcess start(options());
-            // Killed as soon as the JVM's archive appears.
-            bool killed = false;
+            bool whole = false;
             const auto deadline = std::chrono::steady_clock::now() + kLimit;
-            while (!killed && std::chrono::steady_clock::now() < deadline) {
+            while (!killed && !whole && std::chrono::steady_clock::now() < deadline) {
                 for (const std::string& name : folderNames(m_cache)) {
                     struct stat info {};
                     const std::string path = m_cache + "/" + name;
-                    if (name.find(".tmp") != std::string::npos && ::stat(path.c_str(), &info) == 0 &&
-                        info.st_size > 0) {
+                    const bool written = name.find(".jsa") != std::string::npos ||
+                                         (name.find(".tmp") != std::string::npos && ::stat(path.c_str(), &info) == 0 &&
+                                          info.st_size > 0);
+                    whole = whole || name.find(".entry") != std::string::npos;
+                    if (written && !whole) {
                         start.sendSignal(SIGKILL);
                         killed = true;
+                        break;
                     }
                 }
             }
-            ASSERT_TRUE(killed) << "the JVM wrote no archive";
             ASSERT_TRUE(start.waitForExit(kLimit));
-            EXPECT_EQ(start.terminatingSignal(), SIGKILL);
+            if (killed) {
+                EXPECT_EQ(start.terminatingSignal(), SIGKILL);
+            }
         }
+        ASSERT_TRUE(killed) << "no start could be killed while the JVM wrote its archive";
         notes();
         EXPECT_TRUE(entries().empty()) << "an entry of a killed start";
         const std::string next = startPrintsAsWithout(without, "start after the killed one");
