@@ -1058,6 +1058,30 @@ TEST_F(StartupCacheE2E, RuntimeWithoutJavaProgram) {
     }
 }
 
+TEST_F(StartupCacheE2E, RuntimeWithoutItsOwnArchive) {
+    // A trimmed image made without the runtime's own class-data archive: a
+    // JVM told to write one of the application would refuse to start.
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string trimmed = m_root + "/no-archive-" + std::to_string(&home - &m_homes[0]);
+        makeFolder(trimmed);
+        for (const std::string& name : folderNames(home)) {
+            if (name != "lib") link(home + "/" + name, trimmed + "/" + name);
+        }
+        makeFolder(trimmed + "/lib");
+        for (const std::string& name : folderNames(home + "/lib")) {
+            if (name != "server") link(home + "/lib/" + name, trimmed + "/lib/" + name);
+        }
+        // A copy: the JVM finds its home from its library's real path.
+        makeFolder(trimmed + "/lib/server");
+        writeFile(trimmed + "/lib/server/libjvm.so", readFile(home + "/lib/server/libjvm.so"));
+        const std::string without = outputWithout(trimmed);
+        writeCacheLap(trimmed);
+        EXPECT_THAT(startPrintsAsWithout(without, "start"), HasSubstr("not used: the runtime has no archive of its own"));
+        EXPECT_TRUE(folderNames(m_cache).empty());
+    }
+}
+
 TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
     for (const std::string& home : m_homes) {
         SCOPED_TRACE(home);

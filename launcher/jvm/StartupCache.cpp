@@ -239,6 +239,16 @@ void StartupCache::plan() {
     std::vector<std::string> quiet = {"-Xlog:cds*=off"};
     if (feature >= 25) quiet.push_back("-Xlog:aot*=off");
 
+    // An archive of the application builds on the runtime's own archive of
+    // its classes, beside its JVM library; a JVM told to write one without
+    // it refuses to start.
+    const std::string base = baseArchive();
+    if (!m_platform.isRegularFile(base)) {
+        note(intro + "not used: the runtime has no archive of its own classes (" + base +
+             "), which one of the application builds on");
+        return;
+    }
+
     std::string reason;
     if (validEntry(reason)) {
         m_added.push_back("-XX:SharedArchiveFile=" + m_archive);
@@ -267,6 +277,32 @@ void StartupCache::plan() {
     options.insert(options.end(), m_added.begin(), m_added.end());
     m_state = "training";
     note(intro + rejected + "; the JVM writes a new archive at its end to " + m_temporary);
+}
+
+std::string StartupCache::baseArchive() const {
+    // Which of them the JVM maps follows its pointer modes: compressed
+    // object pointers (the default below 30 GiB of heap) and, from Java 24,
+    // compact object headers.
+    bool compressedOops = true;
+    bool compactHeaders = false;
+    for (const std::string& option : m_settings.m_javaSystemProperties) {
+        if (startsWith(option, "-Xmx")) {
+            const std::optional<std::uint64_t> bytes = heapBytes(option.substr(4));
+            compressedOops = !bytes || *bytes < (std::uint64_t{30} << 30);
+        } else if (option == "-XX:-UseCompressedOops") {
+            compressedOops = false;
+        } else if (option == "-XX:+UseCompressedOops") {
+            compressedOops = true;
+        } else if (option == "-XX:+UseCompactObjectHeaders") {
+            compactHeaders = true;
+        } else if (option == "-XX:-UseCompactObjectHeaders") {
+            compactHeaders = false;
+        }
+    }
+    const std::string& library = m_settings.m_foundJvm->m_jvmPath;
+    const std::string::size_type at = library.find_last_of(m_platform.pathSeparator() == '\\' ? "\\/" : "/");
+    const std::string folder = at == std::string::npos ? std::string() : library.substr(0, at + 1);
+    return folder + "classes" + (compressedOops ? "" : "_nocoops") + (compactHeaders ? "_coh" : "") + ".jsa";
 }
 
 std::string StartupCache::runtimeVersion() {

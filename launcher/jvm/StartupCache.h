@@ -91,6 +91,9 @@ public:
 private:
     void plan();
     std::string runtimeVersion();
+    // The runtime's own archive of its classes that the JVM maps with these
+    // options.
+    std::string baseArchive() const;
     std::string defaultFolder();
     bool ensureFolder(const std::string& path, int depth);
     std::string makeKeyText(const std::string& version);

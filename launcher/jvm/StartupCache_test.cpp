@@ -26,6 +26,7 @@ public:
     StartupCacheTest() {
         m_machine.setOperatingSystem(Platform::OperatingSystem::Posix);
         m_machine.addFile(kLibrary, "library");
+        m_machine.addFile("/usr/lib/jvm/jdk-17/lib/server/classes.jsa", "the runtime's own archive");
         m_machine.addFile("/usr/lib/jvm/jdk-17/release", "JAVA_VERSION=\"17.0.15\"\n");
         m_machine.addFile("/opt/app/lib/a.jar", "jar a");
         m_machine.addFile("/opt/app/lib/b.jar", "jar b");
@@ -267,6 +268,13 @@ TEST_F(StartupCacheTest, WhenTheCacheKeepsOutOfTheWay) {
          [](StartupCacheTest& t) { t.m_settings.m_javaSystemProperties.push_back("-XX:SharedArchiveFile=/x.jsa"); }},
         {"sharing off", [](StartupCacheTest& t) { t.m_settings.m_javaSystemProperties.push_back("-Xshare:off"); }},
         {"no HOME", [](StartupCacheTest& t) { t.m_machine.unsetEnvironmentVariable("HOME"); }},
+        // The JVM would refuse to start: no archive of its own to build on.
+        {"a runtime without its own archive",
+         [](StartupCacheTest& t) { t.m_machine.removeFile("/usr/lib/jvm/jdk-17/lib/server/classes.jsa"); }},
+        {"a large heap, and the runtime has no archive for it",
+         [](StartupCacheTest& t) { t.m_settings.m_javaSystemProperties[1] = "-Xmx64g"; }},
+        {"compact headers, and the runtime has no archive for them",
+         [](StartupCacheTest& t) { t.m_settings.m_javaSystemProperties.push_back("-XX:+UseCompactObjectHeaders"); }},
     };
     for (const Case& c : cases) {
         const LaunchSettings saved = m_settings;
@@ -276,8 +284,13 @@ TEST_F(StartupCacheTest, WhenTheCacheKeepsOutOfTheWay) {
         EXPECT_EQ(m_launch.m_javaSystemProperties, m_settings.m_javaSystemProperties) << c.name;
         m_settings = saved;
         m_machine.addFile("/usr/lib/jvm/jdk-17/release", "JAVA_VERSION=\"17.0.15\"\n");
+        m_machine.addFile("/usr/lib/jvm/jdk-17/lib/server/classes.jsa", "the runtime's own archive");
         m_machine.setEnvironmentVariable("HOME", "/home/user");
     }
+    m_machine.addFile("/usr/lib/jvm/jdk-17/lib/server/classes_nocoops.jsa", "for large heaps");
+    m_settings.m_javaSystemProperties[1] = "-Xmx64g";
+    EXPECT_EQ(prepare()->state(), "training") << "a large heap with its archive";
+    m_settings.m_javaSystemProperties[1] = "-Xmx512m";
     // The record's version when the runtime has no release file.
     m_machine.removeFile("/usr/lib/jvm/jdk-17/release");
     m_record.m_version = "21.0.1";
@@ -298,6 +311,7 @@ TEST_F(StartupCacheTest, WindowsFolderUnderLocalAppData) {
     FakePlatform windows;
     windows.addFile("C:\\Java\\jdk-17\\bin\\server\\jvm.dll", "library");
     windows.addFile("C:\\Java\\jdk-17\\release", "JAVA_VERSION=\"17.0.9\"\n");
+    windows.addFile("C:\\Java\\jdk-17\\bin\\server\\classes.jsa", "the runtime's own archive");
     windows.addFolder("C:\\Users\\u\\AppData\\Local");
     windows.setEnvironmentVariable("LOCALAPPDATA", "C:\\Users\\u\\AppData\\Local");
     m_record.m_jvmPath = "C:\\Java\\jdk-17\\bin\\server\\jvm.dll";

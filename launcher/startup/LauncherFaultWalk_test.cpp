@@ -192,6 +192,7 @@ void cacheMachine(FakePlatform& machine, CacheEntry entry) {
     const std::string library = "/usr/lib/jvm/jdk-17/lib/server/libjvm.so";
     for (const char* home : {"/usr/lib/jvm/jdk-17", "/opt/jdk-17"}) {
         machine.addFile(std::string(home) + "/release", "JAVA_VERSION=\"17.0.15\"\n");
+        machine.addFile(std::string(home) + "/lib/server/classes.jsa", "the runtime's own archive");
         addJvm(machine, std::string(home) + "/lib/server/libjvm.so");
     }
     machine.addFile("/opt/app/bin/launcher.lap",
