@@ -1097,7 +1097,7 @@ TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
             EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
             LauncherProcess start(options());
             bool whole = false;
-            const auto deadline = std::chrono::steady_clock::now() + kLimit;
+            const auto deadline = std::chrono::steady_clock::now() + kLimit / 2;
             while (!killed && !whole && std::chrono::steady_clock::now() < deadline) {
                 for (const std::string& name : folderNames(m_cache)) {
                     struct stat info {};
@@ -1117,6 +1117,7 @@ TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
             if (killed) {
                 EXPECT_EQ(start.terminatingSignal(), SIGKILL);
             }
+            if (!killed && !whole) break;  // the JVM wrote nothing at all
         }
         ASSERT_TRUE(killed) << "no start could be killed while the JVM wrote its archive";
         notes();
