@@ -17,7 +17,7 @@ packages="build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libace-dev libicu-dev
   clang libclang-rt-14-dev llvm
-  hyperfine abigail-tools ccache"
+  hyperfine abigail-tools ccache libxxhash-dev"
 
 windows=0
 guest=0

@@ -106,6 +106,8 @@ LaunchSettings Properties::launchSettings() const {
     settings.m_mainClass = m_mainClass;
     settings.m_javaMainArguments = getJavaMainArguments();
     settings.m_trapConsoleCtrl = isTrapConsoleCtrl();
+    settings.m_startupCache = m_startupCache;
+    settings.m_startupCacheDir = m_startupCacheDir;
     return settings;
 }
 

@@ -114,6 +114,8 @@ public:
     std::int32_t m_memoryInitUpperLimit = 2147483647;
     std::int32_t m_memoryInitLowerLimit = 0;
     std::string m_rankAllSources;  // the switch as written; read through isRankAllSources
+    std::string m_startupCache;     // runova.startup.cache as written (the start checks the word)
+    std::string m_startupCacheDir;  // runova.startup.cache.dir
 };
 
 }  // namespace launcher

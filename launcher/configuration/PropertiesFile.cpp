@@ -219,6 +219,10 @@ void PropertiesFile::applyKey(PropertyFileEntry& entry, const std::string& name,
         ErrorReporter::current().setErrorText(value);
     } else if (name == "runova.java.rank.all.sources") {
         p.m_rankAllSources = value;
+    } else if (name == "runova.startup.cache") {
+        p.m_startupCache = value;
+    } else if (name == "runova.startup.cache.dir") {
+        p.m_startupCacheDir = value;
     } else if (name == "runova.error.show.detail") {
         p.m_errorShowDetail = parseSwitch(value);
         ErrorReporter::current().setShowDetail(p.m_errorShowDetail);

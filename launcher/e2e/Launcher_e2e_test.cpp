@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <iostream>
+#include <set>
 #include <sstream>
 
 namespace launcher::e2e {
@@ -156,6 +159,7 @@ protected:
         m_exe = m_home + "/bin/launcher";
         m_jvms = m_root + "/jvms";
         m_caller = m_root + "/caller";
+        m_runtime = m_root + "/runtime";
         makeFolder(m_home);
         makeFolder(m_home + "/bin");
         makeFolder(m_home + "/lib");
@@ -237,10 +241,14 @@ protected:
         o.arguments = std::move(arguments);
         o.workingDirectory = m_caller;
         // JAVA_HOME and the report as the test sets them, not as the caller's.
-        o.environment = {{"XDG_RUNTIME_DIR", m_root + "/runtime"},
+        // The start-up cache's default folder inside the test's own folder,
+        // never the user's.
+        o.environment = {{"XDG_RUNTIME_DIR", m_runtime},
                          {"CASHVIGIL_JVM_ROOT", m_jvms},
                          {"JAVA_HOME", ""},
-                         {"CASHVIGIL_LAUNCHER_REPORT", ""}};
+                         {"XDG_CACHE_HOME", m_root + "/xdg-cache"},
+                         {"HOME", m_root},
+                         {"CASHVIGIL_LAUNCHER_REPORT", m_report}};
         return o;
     }
 
@@ -261,6 +269,8 @@ protected:
     std::string m_exe;
     std::string m_jvms;
     std::string m_caller;
+    std::string m_runtime;                        // the single-instance lock's folder
+    std::string m_report;                         // empty: no selection report
     std::vector<Jdk> m_jdks;
     Jdk m_newest;
     Jdk m_oldest;
@@ -762,6 +772,395 @@ TEST_F(LauncherE2E, BadInputNeverCrashesOrHangs) {
         EXPECT_THAT(process->err(), Not(HasSubstr("AddressSanitizer"))) << c.name;
         EXPECT_THAT(process->err(), Not(HasSubstr("runtime error"))) << c.name;
     }
+}
+
+// ---- The start-up cache ------------------------------------------------------
+
+// Each case runs on every JDK here (17, and 25 where installed): a JDK that
+// is not installed is not tried.
+class StartupCacheE2E : public LauncherE2E {
+protected:
+    void SetUp() override {
+        LauncherE2E::SetUp();
+        m_report = m_root + "/report.txt";
+        m_cache = m_root + "/xdg-cache/cashvigil/startup-cache";
+        std::set<std::string> seen;
+        for (const Jdk& jdk : m_jdks) {
+#if defined(__SANITIZE_ADDRESS__)
+            // HotSpot 25's archive writer copies 32 bytes at a time past the
+            // end of its own symbols (ArchiveBuilder::make_shallow_copy):
+            // the launcher's AddressSanitizer stops such a JVM at its end.
+            if (!versionLess(jdk.version, "25")) {
+                std::cout << "[   INFO   ] " << jdk.name
+                          << ": not tried under AddressSanitizer (the JVM's own over-read while it writes an archive)\n";
+                continue;
+            }
+#endif
+            char resolved[PATH_MAX];
+            const std::string home = "/usr/lib/jvm/" + jdk.name;
+            if (::realpath(home.c_str(), resolved) != nullptr && seen.insert(resolved).second) {
+                m_homes.push_back(resolved);
+            }
+        }
+    }
+
+    // The .lap of a start on that runtime with the cache on.
+    void writeCacheLap(const std::string& home, const std::string& more = std::string()) {
+        writeLap(baseLap() + "runova.java.home.path=" + home + "\nrunova.startup.cache=auto\n" + more);
+    }
+
+    // What the starts since the last call said about the cache, one line each.
+    std::vector<std::string> notes() {
+        std::vector<std::string> lines;
+        std::istringstream report(readFile(m_report));
+        std::string line;
+        while (std::getline(report, line)) {
+            const std::size_t at = line.find("): ");
+            if (line.rfind("start-up cache of process ", 0) == 0) lines.push_back(line.substr(line.find(": ") + 2));
+            static_cast<void>(at);
+        }
+        writeFile(m_report, "");
+        return lines;
+    }
+
+    static std::string joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+
+    // The entries of the cache folder: names ending in .entry.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> found;
+        for (const std::string& name : folderNames(m_cache)) {
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".entry") == 0) found.push_back(name);
+        }
+        return found;
+    }
+
+    // The archive of the one entry there.
+    std::string archive() const {
+        for (const std::string& name : folderNames(m_cache)) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jsa") == 0) return m_cache + "/" + name;
+        }
+        return std::string();
+    }
+
+    // A start that must print what the probe prints without the cache.
+    std::string startPrintsAsWithout(const std::string& without, const std::string& what) {
+        auto process = run();
+        EXPECT_TRUE(process->exited()) << what;
+        EXPECT_EQ(process->terminatingSignal(), 0) << what;
+        EXPECT_EQ(process->exitCode(), 0) << what << "\n" << process->err();
+        EXPECT_EQ(process->out(), without) << what;
+        EXPECT_EQ(process->err(), "") << what;
+        return joined(notes());
+    }
+
+    // The output of a start with the cache off.
+    std::string outputWithout(const std::string& home) {
+        writeLap(baseLap() + "runova.java.home.path=" + home + "\n");
+        auto process = run();
+        EXPECT_EQ(process->exitCode(), 0) << process->err();
+        notes();
+        return process->out();
+    }
+
+    std::string m_cache;
+    std::vector<std::string> m_homes;
+};
+
+TEST_F(StartupCacheE2E, FirstStartWritesTheEntryLaterStartsUseIt) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        EXPECT_TRUE(folderNames(m_cache).empty()) << "the cache is off by default";
+        writeCacheLap(home);
+        const std::string first = startPrintsAsWithout(without, "training start");
+        EXPECT_THAT(first, HasSubstr("no entry; the JVM writes a new archive"));
+        EXPECT_THAT(first, HasSubstr("written " + m_cache + "/"));
+        ASSERT_EQ(entries().size(), 1u) << first;
+        for (int warm = 0; warm < 2; ++warm) {
+            EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used " + archive()));
+        }
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, DamagedArchiveIsRejectedNeverMappedAndWrittenAgain) {
+    // OpenJDK 17 given a truncated dynamic archive dies of SIGBUS.
+    struct Damage {
+        const char* name;
+        std::function<std::string(const std::string&)> content;
+    };
+    const std::vector<Damage> damages = {
+        {"truncated", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+        {"zero length", [](const std::string&) { return std::string(); }},
+        {"foreign bytes of the same size",
+         [](const std::string& whole) {
+             std::string foreign = whole;
+             for (std::size_t i = 0; i < foreign.size(); i += 7) foreign[i] = static_cast<char>(foreign[i] ^ 0x5a);
+             return foreign;
+         }},
+        {"an archive of another application",
+         [](const std::string& whole) { return whole; }},  // replaced below by the other key's archive
+    };
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        writeCacheLap(home);
+        startPrintsAsWithout(without, "training start");
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            const std::string path = archive();
+            ASSERT_FALSE(path.empty());
+            std::string content = damage.content(readFile(path));
+            if (std::string(damage.name) == "an archive of another application") {
+                // A whole archive of another key, put in this one's place.
+                writeCacheLap(home, "-XX:+UseSerialGC\n");
+                EXPECT_EQ(run()->exitCode(), 0);
+                std::string other;
+                for (const std::string& name : folderNames(m_cache)) {
+                    if (m_cache + "/" + name != path && name.find(".jsa") != std::string::npos) other = m_cache + "/" + name;
+                }
+                ASSERT_FALSE(other.empty());
+                content = readFile(other);
+                writeCacheLap(home);
+            }
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+            writeFile(path, content);
+            const std::string said = startPrintsAsWithout(without, "start with the damaged archive");
+            EXPECT_THAT(said, HasSubstr("entry rejected: the archive"));
+            EXPECT_THAT(said, HasSubstr("written "));
+            EXPECT_THAT(startPrintsAsWithout(without, "next start"), HasSubstr("used "));
+        }
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, ChangedJarMakesANewKeyAndTheNextStartIsWarmAgain) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        writeCacheLap(home);
+        startPrintsAsWithout(without, "training start");
+        EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
+        // The same classes, rewritten: another modification time.
+        const std::string jar = m_home + "/lib/helper.jar";
+        const std::string content = readFile(jar);
+        const std::time_t when = 1000000000 + 1000 * static_cast<std::time_t>(&home - &m_homes[0]);
+        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        writeFile(jar, content);
+        ASSERT_EQ(::utimensat(AT_FDCWD, jar.c_str(), times, 0), 0);
+        const std::string changed = startPrintsAsWithout(without, "start after the change");
+        EXPECT_THAT(changed, HasSubstr("no entry; the JVM writes"));
+        EXPECT_THAT(changed, HasSubstr("written "));
+        EXPECT_EQ(entries().size(), 2u);
+        EXPECT_THAT(startPrintsAsWithout(without, "warm again"), HasSubstr("used "));
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, FolderThatCannotBeCreatedOrWrittenMeansAStartWithoutIt) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        // Below a regular file: the folder cannot be created.
+        writeFile(m_root + "/plain-file", "x");
+        writeCacheLap(home, "runova.startup.cache.dir=" + m_root + "/plain-file/cache\n");
+        EXPECT_THAT(startPrintsAsWithout(without, "folder cannot be created"),
+                    HasSubstr("not written: the folder cannot be created"));
+        // A folder nothing may be written in, root included (immutable).
+        const std::string locked = m_root + "/locked";
+        makeFolder(locked);
+        if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0) {
+            std::cout << "[   INFO   ] chattr +i is not available here: the read-only folder is not tried\n";
+            continue;
+        }
+        writeCacheLap(home, "runova.startup.cache.dir=" + locked + "\n");
+        const std::string said = startPrintsAsWithout(without, "read-only folder");
+        EXPECT_EQ(std::system(("chattr -i '" + locked + "'").c_str()), 0);
+        EXPECT_THAT(said, HasSubstr("not written: nothing can be written in the folder"));
+        EXPECT_TRUE(folderNames(locked).empty());
+        ::rmdir(locked.c_str());
+    }
+}
+
+TEST_F(StartupCacheE2E, FolderRemovedWhileTheProgramRuns) {
+    // The JVM cannot write its archive at its end: it would say so and end
+    // with code 1, after the program has done its work.
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        writeCacheLap(home, "-De2e.mode=wait\nrunova.trap.console.ctrl=yes\n");
+        LauncherProcess start(options());
+        ASSERT_TRUE(start.waitForLine("ready", kLimit)) << start.err();
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+        start.sendSignal(SIGINT);
+        ASSERT_TRUE(start.waitForExit(kLimit));
+        EXPECT_EQ(start.terminatingSignal(), 0);
+        EXPECT_EQ(start.exitCode(), 0) << start.err();
+        EXPECT_THAT(start.out(), EndsWith("initiateExit=0\nmain=end\n"));
+        EXPECT_EQ(start.err(), "");
+        EXPECT_THAT(joined(notes()), HasSubstr("not written: the JVM could not write its archive"));
+    }
+}
+
+TEST_F(StartupCacheE2E, TwoStartsWritingAtOnceLeaveOneWholeEntry) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        writeCacheLap(home);
+        for (int round = 0; round < 2; ++round) {
+            // Two installs (each its own lock) sharing one user's cache.
+            std::vector<std::unique_ptr<LauncherProcess>> starts;
+            for (int i = 0; i < 2; ++i) {
+                LauncherProcess::Options o = options();
+                const std::string runtime = m_root + "/runtime-" + std::to_string(&home - &m_homes[0]) + "-" +
+                                            std::to_string(round) + std::to_string(i);
+                makeFolder(runtime, 0700);
+                for (auto& variable : o.environment) {
+                    if (variable.first == "XDG_RUNTIME_DIR") variable.second = runtime;
+                }
+                starts.push_back(std::make_unique<LauncherProcess>(o));
+            }
+            for (auto& start : starts) {
+                ASSERT_TRUE(start->waitForExit(kLimit));
+                EXPECT_EQ(start->exitCode(), 0) << start->err();
+                EXPECT_EQ(start->out(), without);
+                EXPECT_EQ(start->err(), "");
+            }
+            notes();
+            ASSERT_EQ(entries().size(), 1u);
+            EXPECT_THAT(startPrintsAsWithout(without, "after two at once"), HasSubstr("used "));
+            EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+        }
+    }
+}
+
+TEST_F(StartupCacheE2E, RuntimeWithoutJavaProgram) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        // The runtime as links, its bin folder without java.
+        const std::string trimmed = m_root + "/trimmed-" + std::to_string(&home - &m_homes[0]);
+        makeFolder(trimmed);
+        for (const std::string& name : folderNames(home)) {
+            if (name != "bin") link(home + "/" + name, trimmed + "/" + name);
+        }
+        makeFolder(trimmed + "/bin");
+        for (const std::string& name : folderNames(home + "/bin")) {
+            if (name != "java") link(home + "/bin/" + name, trimmed + "/bin/" + name);
+        }
+        const std::string without = outputWithout(trimmed);
+        writeCacheLap(trimmed);
+        EXPECT_THAT(startPrintsAsWithout(without, "training start"), HasSubstr("written "));
+        EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, RuntimeWithoutItsOwnArchive) {
+    // A trimmed image made without the runtime's own class-data archive: a
+    // JVM told to write one of the application would refuse to start.
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string trimmed = m_root + "/no-archive-" + std::to_string(&home - &m_homes[0]);
+        makeFolder(trimmed);
+        for (const std::string& name : folderNames(home)) {
+            if (name != "lib") link(home + "/" + name, trimmed + "/" + name);
+        }
+        makeFolder(trimmed + "/lib");
+        for (const std::string& name : folderNames(home + "/lib")) {
+            if (name != "server") link(home + "/lib/" + name, trimmed + "/lib/" + name);
+        }
+        // A copy: the JVM finds its home from its library's real path.
+        makeFolder(trimmed + "/lib/server");
+        writeFile(trimmed + "/lib/server/libjvm.so", readFile(home + "/lib/server/libjvm.so"));
+        const std::string without = outputWithout(trimmed);
+        writeCacheLap(trimmed);
+        EXPECT_THAT(startPrintsAsWithout(without, "start"), HasSubstr("not used: the runtime has no archive of its own"));
+        EXPECT_TRUE(folderNames(m_cache).empty());
+    }
+}
+
+TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        writeCacheLap(home);
+        // Killed from the moment the JVM has written into its archive (the
+        // file it was given is no longer empty, or has been moved to its
+        // digest's name) until the entry is whole (its record is there).
+        // The JVM writes a small archive quickly: a start whose entry was
+        // whole before the kill is tried again.
+        bool killed = false;
+        for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+            EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+            LauncherProcess start(options());
+            bool whole = false;
+            const auto deadline = std::chrono::steady_clock::now() + kLimit / 2;
+            while (!killed && !whole && std::chrono::steady_clock::now() < deadline) {
+                for (const std::string& name : folderNames(m_cache)) {
+                    struct stat info {};
+                    const std::string path = m_cache + "/" + name;
+                    const bool written = name.find(".jsa") != std::string::npos ||
+                                         (name.find(".tmp") != std::string::npos && ::stat(path.c_str(), &info) == 0 &&
+                                          info.st_size > 0);
+                    whole = whole || name.find(".entry") != std::string::npos;
+                    if (written && !whole) {
+                        start.sendSignal(SIGKILL);
+                        killed = true;
+                        break;
+                    }
+                }
+            }
+            ASSERT_TRUE(start.waitForExit(kLimit));
+            if (killed) {
+                EXPECT_EQ(start.terminatingSignal(), SIGKILL);
+            }
+            if (!killed && !whole) break;  // the JVM wrote nothing at all
+        }
+        ASSERT_TRUE(killed) << "no start could be killed while the JVM wrote its archive";
+        notes();
+        EXPECT_TRUE(entries().empty()) << "an entry of a killed start";
+        const std::string next = startPrintsAsWithout(without, "start after the killed one");
+        EXPECT_THAT(next, HasSubstr("no entry; the JVM writes"));
+        EXPECT_THAT(next, HasSubstr("written "));
+        EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, ProgramEndingThroughSystemExit) {
+    for (const std::string& home : m_homes) {
+        SCOPED_TRACE(home);
+        // Exit code 0: the JVM writes its archive at System.exit, the exit
+        // hook finishes the entry.
+        writeCacheLap(home, "-De2e.mode=exit\n");
+        auto first = run();
+        EXPECT_EQ(first->exitCode(), 0) << first->err();
+        EXPECT_THAT(first->out(), HasSubstr("main=end"));
+        EXPECT_THAT(joined(notes()), HasSubstr("written "));
+        auto warm = run();
+        EXPECT_EQ(warm->exitCode(), 0);
+        EXPECT_EQ(warm->out(), first->out());
+        EXPECT_THAT(joined(notes()), HasSubstr("used "));
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+        // Another exit code: the program's code, and no entry.
+        writeCacheLap(home, "-De2e.mode=exit\n-De2e.exitcode=3\n");
+        auto failing = run();
+        EXPECT_EQ(failing->exitCode(), 3);
+        EXPECT_THAT(joined(notes()), HasSubstr("not written: the program ended with exit code 3"));
+        EXPECT_TRUE(entries().empty());
+        for (const std::string& name : folderNames(m_cache)) ADD_FAILURE() << "left behind: " << name;
+    }
+}
+
+TEST_F(StartupCacheE2E, UnknownWordEndsWithItsMessage) {
+    writeLap(baseLap() + "runova.startup.cache=sometimes\n");
+    auto process = run();
+    EXPECT_EQ(process->exitCode(), 1);
+    EXPECT_EQ(process->out(), "");
+    EXPECT_THAT(process->err(), HasSubstr(errorLine("Desired start-up cache setting is not correct.")));
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <string>
 
 #include "jvm/JVMRecord.h"
 #include "jvm/LaunchSettings.h"
+#include "jvm/StartupCache.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
@@ -63,6 +66,14 @@ struct CreationWatch {
     std::mutex lock;
     bool creating = false;
     std::string text;
+    // While the JVM ends after a start that has it write the start-up
+    // cache's archive: what it prints is held back, and let through once it
+    // has ended normally. A JVM that cannot write the archive (a folder
+    // removed meanwhile, a full disk) says so and ends the process with
+    // code 1 through its exit hook: the program has done its work, and the
+    // cache must not change what it prints or how it ends.
+    bool ending = false;
+    std::string heldBack;
 };
 
 // Never destroyed: the JVM may print while the C runtime ends the process.
@@ -120,17 +131,113 @@ jint JNICALL vfprintfHook(FILE* stream, const char* format, va_list args) {
     // The JVM's FILE may belong to another C runtime (jvm.dll's own on
     // Windows): only this program's standard streams are written to.
     std::FILE* const out = stream == stdout ? stdout : stderr;
-    std::fwrite(buffer.data(), 1, static_cast<std::size_t>(length), out);
-    std::fflush(out);
     CreationWatch& watch = creationWatch();
     const std::lock_guard<std::mutex> lock(watch.lock);
+    if (watch.ending) {
+        watch.heldBack += out == stdout ? '1' : '2';
+        watch.heldBack.append(reinterpret_cast<const char*>(&length), sizeof length);
+        watch.heldBack.append(buffer.data(), static_cast<std::size_t>(length));
+        return length;
+    }
+    std::fwrite(buffer.data(), 1, static_cast<std::size_t>(length), out);
+    std::fflush(out);
     if (watch.creating) watch.text.append(buffer.data(), static_cast<std::size_t>(length));
     return length;
 }
 
-void JNICALL exitHook(jint) { creationEndsProcess(); }
+// The start-up cache whose archive the running JVM writes, finished when the
+// program ends through System.exit (the exit hook runs after the JVM's own
+// exit work, the archive's writing included, just before the process ends).
+struct ExitCache {
+    std::mutex lock;
+    StartupCache* cache = nullptr;
+};
 
-void JNICALL abortHook() { creationEndsProcess(); }
+// Never destroyed: the JVM may end the process from any of its threads.
+ExitCache& exitCache() {
+    static auto* const slot = new ExitCache();
+    return *slot;
+}
+
+// Starts or ends holding back what the JVM prints (see CreationWatch); the
+// end lets the text through unchanged, in order, unless it is dropped.
+void holdBackJvmText(bool hold, bool drop = false) {
+    std::string held;
+    {
+        CreationWatch& watch = creationWatch();
+        const std::lock_guard<std::mutex> lock(watch.lock);
+        watch.ending = hold;
+        held.swap(watch.heldBack);
+    }
+    if (drop) return;
+    std::size_t at = 0;
+    int length = 0;
+    while (at + 1 + sizeof length <= held.size()) {
+        std::FILE* const out = held[at] == '1' ? stdout : stderr;
+        std::memcpy(&length, held.data() + at + 1, sizeof length);
+        at += 1 + sizeof length;
+        std::fwrite(held.data() + at, 1, static_cast<std::size_t>(length), out);
+        std::fflush(out);
+        at += static_cast<std::size_t>(length);
+    }
+}
+
+bool endingJvm() {
+    CreationWatch& watch = creationWatch();
+    const std::lock_guard<std::mutex> lock(watch.lock);
+    return watch.ending;
+}
+
+StartupCache* takeExitCache() {
+    ExitCache& slot = exitCache();
+    const std::lock_guard<std::mutex> lock(slot.lock);
+    StartupCache* const cache = slot.cache;
+    slot.cache = nullptr;
+    return cache;
+}
+
+// Main has returned and the JVM, while it was being destroyed, could not
+// write the archive and ends the process: its complaint is dropped, and the
+// process ends as the program did, with code 0.
+[[noreturn]] void endAsTheProgramDid(const std::string& how) {
+    holdBackJvmText(false, true);
+    if (StartupCache* const cache = takeExitCache()) {
+        cache->abandon("the JVM could not write its archive (" + how + ")");
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void JNICALL exitHook(jint code) {
+    creationEndsProcess();
+    if (endingJvm()) endAsTheProgramDid("it ended with code " + std::to_string(code));
+    if (StartupCache* const cache = takeExitCache()) cache->finish(code);
+}
+
+// HotSpot gives up through its abort hook when it cannot write the archive
+// (FileMapInfo::fail_stop, on its VM thread), and would then end the
+// process with code 1.
+void JNICALL abortHook() {
+    creationEndsProcess();
+    if (endingJvm()) endAsTheProgramDid("it gave up");
+}
+
+// Publishes the cache to the exit hook while the JVM runs.
+class ExitCacheScope {
+public:
+    explicit ExitCacheScope(StartupCache& cache) { publish(&cache); }
+    ~ExitCacheScope() { publish(nullptr); }
+    ExitCacheScope(const ExitCacheScope&) = delete;
+    ExitCacheScope& operator=(const ExitCacheScope&) = delete;
+
+private:
+    static void publish(StartupCache* cache) {
+        ExitCache& slot = exitCache();
+        const std::lock_guard<std::mutex> lock(slot.lock);
+        slot.cache = cache;
+    }
+};
+
 
 // Watches the JVM's creation while it lives.
 class CreationScope {
@@ -204,6 +311,11 @@ void JVMLauncher::launch() {
                                     "The properties chosen: " + m_settings.m_propertiesDebugText + "\n");
         }
 
+        // Its options go with the others; a word it does not know ends the
+        // start with its own message.
+        StartupCache cache(m_settings, m_platform);
+        cache.prepare();
+
         JavaVMInitArgs initArgs{};
         std::vector<JavaVMOption> options;
         setupInitArguments(initArgs, options);
@@ -234,6 +346,7 @@ void JVMLauncher::launch() {
             const std::unique_lock<std::shared_mutex> lock(relayLock());
             m_javaVM = javaVM;
         }
+        const ExitCacheScope exitCacheScope(cache);
 
         m_mainClassJniName = m_settings.getMainClassJniName();
         const std::string& name = m_mainClassJniName;
@@ -287,8 +400,13 @@ void JVMLauncher::launch() {
                                     "Error occured while calling main method in Java class " + name);
         }
 
-        // Waits for the JVM's other non-daemon threads, relays included.
+        // Waits for the JVM's other non-daemon threads, relays included; the
+        // JVM writes the start-up cache's archive on its way out.
+        const bool writesArchive = cache.state() == "training";
+        if (writesArchive) holdBackJvmText(true);
         javaVM->DestroyJavaVM();
+        if (writesArchive) holdBackJvmText(false);
+        cache.finish(0);
         {
             const std::unique_lock<std::shared_mutex> lock(relayLock());
             m_javaVM = nullptr;

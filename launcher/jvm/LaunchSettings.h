@@ -23,6 +23,8 @@ struct LaunchSettings {
     std::string m_mainClass;                           // "." as separators
     std::vector<std::string> m_javaMainArguments;      // empty ones already dropped
     bool m_trapConsoleCtrl = false;
+    std::string m_startupCache;                        // runova.startup.cache as written
+    std::string m_startupCacheDir;                     // runova.startup.cache.dir; empty: the default
 
     // Replaces every "." in m_mainClass by "/" (in the field) and returns it.
     const std::string& getMainClassJniName();

@@ -136,6 +136,53 @@ public:
     // folder, a FIFO, a device, a broken link, or nothing at all.
     virtual bool isRegularFile(const std::string& path) = 0;
 
+    // What fileStatus tells of a regular file.
+    struct FileStatus {
+        std::uint64_t size = 0;
+        // The time of the last change of its content, in nanoseconds since
+        // 1970 (UTC), at the file system's resolution.
+        std::int64_t modified = 0;
+    };
+
+    // Size and modification time of a regular file, links followed (POSIX
+    // stat; Windows GetFileAttributesExW). False for a folder, a FIFO, a
+    // device, a broken link, nothing at all, or when the query fails.
+    virtual bool fileStatus(const std::string& path, FileStatus& status) = 0;
+
+    // Opens a file for reading its bytes as they are (binary mode), sharing
+    // read access (and, on Windows, deletion: a file being read may still be
+    // replaced). Null when it cannot be opened or is no regular file. Like
+    // openTextFile's stream, a read error makes the stream bad rather than
+    // end it early.
+    virtual std::unique_ptr<std::istream> openBinaryFile(const std::string& path) = 0;
+
+    // Creates a new file holding exactly these bytes, for its owner alone (as
+    // appendToFile makes its files), and has them written through to the disk
+    // before it returns (fsync; FlushFileBuffers). Fails when anything of that
+    // name exists already. False on any failure, and then no file of that
+    // name is left behind by this call.
+    virtual bool writeNewFile(const std::string& path, const std::string& content) = 0;
+
+    // Creates one folder (its parent must exist), for its owner alone (POSIX
+    // mode 0700; Windows: the access list of its parent). True when the
+    // folder exists afterwards, also when it did before; false otherwise
+    // (the name is taken by a file, the parent is missing or not writable).
+    virtual bool createFolder(const std::string& path) = 0;
+
+    // Moves a file to another name in the same folder, replacing a file of
+    // that name in one step: a reader sees the old file or the new one, never
+    // neither or a mixture (POSIX rename; Windows MoveFileExW with
+    // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH, a read-only
+    // target's attribute cleared first). False on failure; the source then
+    // keeps its name where the system allows it.
+    virtual bool replaceFile(const std::string& from, const std::string& to) = 0;
+
+    // Removes a file (not a folder), read-only or not (POSIX unlink; Windows
+    // DeleteFileW, a read-only attribute cleared first). True when no file
+    // of that name is left, also when there was none; false on failure (on
+    // Windows a file that is mapped by a running process cannot be removed).
+    virtual bool removeFile(const std::string& path) = 0;
+
     // ---- Environment ------------------------------------------------------
 
     // The value of an environment variable of the launcher's process, looked

@@ -25,8 +25,8 @@ namespace launcher {
 // or watch or fail all of them in one place, intercept(): every call, and
 // every call of the registry keys, libraries and text files it hands out,
 // passes through it (FaultInjectingPlatform fails them one by one). Each
-// read of a text file's content is one call, "TextFile::read", whose one
-// failure result is a read error. A call added to Platform
+// read of a text file's content is one call, "TextFile::read" (of a binary
+// file "BinaryFile::read"), whose one failure result is a read error. A call added to Platform
 // is forwarded here through forward(), with the failure results its contract
 // names, and is intercepted from then on.
 //
@@ -97,7 +97,7 @@ public:
         std::unique_ptr<std::istream> stream =
             forward("openTextFile", kResultMayFail, [&] { return m_target.openTextFile(path); });
         if (stream == nullptr) return nullptr;
-        return std::make_unique<ForwardingTextFile>(*this, std::move(stream));
+        return std::make_unique<ForwardingTextFile>(*this, std::move(stream), "TextFile::read");
     }
     bool appendToFile(const std::string& path, const std::string& text) override {
         return forward("appendToFile", kResultMayFail, [&] { return m_target.appendToFile(path, text); });
@@ -109,6 +109,28 @@ public:
 
     bool isRegularFile(const std::string& path) override {
         return forward("isRegularFile", kResultMayFail, [&] { return m_target.isRegularFile(path); });
+    }
+
+    bool fileStatus(const std::string& path, FileStatus& status) override {
+        return forward("fileStatus", kResultMayFail, [&] { return m_target.fileStatus(path, status); });
+    }
+    std::unique_ptr<std::istream> openBinaryFile(const std::string& path) override {
+        std::unique_ptr<std::istream> stream =
+            forward("openBinaryFile", kResultMayFail, [&] { return m_target.openBinaryFile(path); });
+        if (stream == nullptr) return nullptr;
+        return std::make_unique<ForwardingTextFile>(*this, std::move(stream), "BinaryFile::read");
+    }
+    bool writeNewFile(const std::string& path, const std::string& content) override {
+        return forward("writeNewFile", kResultMayFail, [&] { return m_target.writeNewFile(path, content); });
+    }
+    bool createFolder(const std::string& path) override {
+        return forward("createFolder", kResultMayFail, [&] { return m_target.createFolder(path); });
+    }
+    bool replaceFile(const std::string& from, const std::string& to) override {
+        return forward("replaceFile", kResultMayFail, [&] { return m_target.replaceFile(from, to); });
+    }
+    bool removeFile(const std::string& path) override {
+        return forward("removeFile", kResultMayFail, [&] { return m_target.removeFile(path); });
     }
 
     std::optional<std::string> environmentVariable(const std::string& name) override {
@@ -233,25 +255,25 @@ private:
         std::unique_ptr<RegistryKey> m_key;
     };
 
-    // A text file whose every read passes through intercept(): it may throw,
-    // or fail as a read error does (the stream goes bad, its content so far
-    // is no whole file).
+    // A file whose every read passes through intercept() as the call
+    // readName: it may throw, or fail as a read error does (the stream goes
+    // bad, its content so far is no whole file).
     class ForwardingTextFile final : public std::istream {
     public:
-        ForwardingTextFile(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file)
-            : std::istream(nullptr), m_buffer(wrapper, std::move(file)) {
+        ForwardingTextFile(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file, const char* readName)
+            : std::istream(nullptr), m_buffer(wrapper, std::move(file), readName) {
             rdbuf(&m_buffer);
         }
 
     private:
         class Buffer final : public std::streambuf {
         public:
-            Buffer(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file)
-                : m_wrapper(wrapper), m_file(std::move(file)) {}
+            Buffer(PlatformWrapper& wrapper, std::unique_ptr<std::istream> file, const char* readName)
+                : m_wrapper(wrapper), m_file(std::move(file)), m_readName(readName) {}
 
         protected:
             int_type underflow() override {
-                if (m_wrapper.intercept(Call{"TextFile::read", 1, true}) == 0) {
+                if (m_wrapper.intercept(Call{m_readName, 1, true}) == 0) {
                     throw std::ios_base::failure("reading the file failed");
                 }
                 std::streambuf* const source = m_file->rdbuf();
@@ -264,6 +286,7 @@ private:
         private:
             PlatformWrapper& m_wrapper;
             std::unique_ptr<std::istream> m_file;
+            const char* const m_readName;
             char m_data[4096];
         };
 

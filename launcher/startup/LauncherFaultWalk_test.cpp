@@ -25,10 +25,14 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "jvm/JVMRecord.h"
+#include "jvm/LaunchSettings.h"
 #include "jvm/RuntimeLayout.h"
+#include "jvm/StartupCache.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/ProcessExit.h"
 #include "platform/fake/FakePlatform.h"
@@ -155,13 +159,92 @@ struct Scenario {
     FakeJvm::Script jvm;
     std::vector<ResultRule> rules;  // besides the common ones
     std::string exe = kExe;
+    // The JVM writes the archive the start-up cache asks for at its end.
+    bool writesArchive = false;
 };
+
+constexpr const char* kArchiveOption = "-XX:ArchiveClassesAtExit=";
+
+// What a JVM given kArchiveOption leaves at its end.
+void writeArchive(FakePlatform& machine, const std::vector<std::string>& options) {
+    for (const std::string& option : options) {
+        if (option.rfind(kArchiveOption, 0) == 0) {
+            machine.addFile(option.substr(std::string(kArchiveOption).size()), "archive of the classes");
+        }
+    }
+}
+
+// A Linux machine whose JDK 17 is found under the JVM root, with the
+// start-up cache on; with an entry there already when warm, one whose
+// archive was cut short when damaged.
+enum class CacheEntry { None, Whole, Damaged };
+void cacheMachine(FakePlatform& machine, CacheEntry entry) {
+    posixMachine(machine);
+    machine.addFile("/opt/app/lib/a.jar", "jar");
+    machine.setEnvironmentVariable("HOME", "/home/user");
+    machine.setEnvironmentVariable("CASHVIGIL_LAUNCHER_REPORT", "/home/user/selection.txt");
+    // The runtime under the JVM root (by its variable, and the default
+    // root) and as JAVA_HOME: losing any one way to it still finds it; one
+    // of the same version elsewhere is what is left when its release file
+    // cannot be read.
+    machine.setEnvironmentVariable("CASHVIGIL_JVM_ROOT", "/usr/lib/jvm");
+    machine.setEnvironmentVariable("JAVA_HOME", "/opt/jdk-17/");
+    const std::string library = "/usr/lib/jvm/jdk-17/lib/server/libjvm.so";
+    for (const char* home : {"/usr/lib/jvm/jdk-17", "/opt/jdk-17"}) {
+        machine.addFile(std::string(home) + "/release", "JAVA_VERSION=\"17.0.15\"\n");
+        machine.addFile(std::string(home) + "/lib/server/classes.jsa", "the runtime's own archive");
+        addJvm(machine, std::string(home) + "/lib/server/libjvm.so");
+    }
+    machine.addFile("/opt/app/bin/launcher.lap",
+                    "runova.error.show.detail=yes\n"
+                    "runova.main.class=com.example.Main\n"
+                    "runova.classpath.jars.dir=${SELF_HOME}/lib\n"
+                    "runova.debug.file=${SELF_HOME}/debug.txt\n"
+                    "runova.startup.cache=auto\n"
+                    "-Xmx256m\n");
+    if (entry == CacheEntry::None) return;
+    // The entry a training start of this same application leaves.
+    JVMRecord record;
+    record.m_jvmPath = library;
+    LaunchSettings settings;
+    settings.m_foundJvm = &record;
+    settings.m_jarsInClasspath = ":/opt/app/lib/a.jar";
+    settings.m_javaSystemProperties = {"-Xmx256m"};
+    settings.m_startupCache = "auto";
+    StartupCache training(settings, machine);
+    training.prepare();
+    writeArchive(machine, settings.m_javaSystemProperties);
+    training.finish(0);
+    if (training.state() != "written") throw std::logic_error("the warm machine has no entry");
+    if (entry == CacheEntry::Damaged) {
+        for (const std::string& name : machine.folderNames("/home/user/.cache/cashvigil/startup-cache")) {
+            if (name.find(".jsa") != std::string::npos) {
+                machine.addFile("/home/user/.cache/cashvigil/startup-cache/" + name, "archive");
+            }
+        }
+    }
+}
 
 std::vector<Scenario> scenarios() {
     FakeJvm::Script reachesMain;
     FakeJvm::Script mainClassMissing;
     mainClassMissing.mainClass = FakeJvm::Lookup::FailsWithException;
     return {
+        {"start-up cache, training start", [](FakePlatform& machine) { cacheMachine(machine, CacheEntry::None); },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher", true},
+        {"start-up cache, warm start", [](FakePlatform& machine) { cacheMachine(machine, CacheEntry::Whole); },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher", true},
+        {"start-up cache, damaged entry", [](FakePlatform& machine) { cacheMachine(machine, CacheEntry::Damaged); },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher", true},
         {"registry search",
          [](FakePlatform& machine) {
              commonMachine(machine);
@@ -397,7 +480,11 @@ Outcome start(const Scenario& scenario, Fault fault, std::vector<FaultInjectingP
               AtFault* at) {
     FakePlatform machine;
     scenario.machine(machine);
-    FakeJvm jvm(scenario.jvm);
+    FakeJvm::Script script = scenario.jvm;
+    if (scenario.writesArchive) {
+        script.atDestroy = [&machine](const std::vector<std::string>& options) { writeArchive(machine, options); };
+    }
+    FakeJvm jvm(script);
     FaultInjectingPlatform platform(machine, fault, [at](const FaultInjectingPlatform::Record& record) {
         if (at == nullptr) return;
         at->call = record.name;

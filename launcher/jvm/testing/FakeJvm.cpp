@@ -187,6 +187,14 @@ void FakeJvm::printThrough(jint(JNICALL* hook)(FILE*, const char*, va_list), con
 }
 
 jint FakeJvm::destroy() {
+    if (m_script.atDestroy) {
+        std::vector<std::string> options;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            options = m_record.options;
+        }
+        m_script.atDestroy(options);
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     enter("DestroyJavaVM");
     ++m_record.destroys;

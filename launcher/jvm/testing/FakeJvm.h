@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,9 @@ public:
         // When above 1, each initiateExit call waits until this many calls
         // are inside it at once (relays that cannot overlap miss it).
         std::size_t initiateExitRendezvous = 0;
+        // Called by DestroyJavaVM with the options the JVM was created
+        // with, as a JVM does its work at its end (writing an archive).
+        std::function<void(const std::vector<std::string>& options)> atDestroy;
     };
 
     struct StaticMethodLookup {

@@ -204,10 +204,44 @@ FakePlatform::Node& FakePlatform::makeNode(const std::string& absolute, bool isF
 
 // ---- Test set-up ------------------------------------------------------------
 
+void FakePlatform::removeNode(const std::string& absolute) {
+    const std::string key = keyOf(absolute);
+    const std::string parent = parentOf(absolute);
+    if (!parent.empty()) {
+        std::vector<std::string>& children = m_nodes[keyOf(parent)].children;
+        children.erase(std::remove(children.begin(), children.end(), key), children.end());
+    }
+    m_nodes.erase(key);
+}
+
+FakePlatform::Node* FakePlatform::writableParent(const std::string& absolute) {
+    if (absolute.empty() || parentOf(absolute).empty()) return nullptr;
+    const auto parent = m_nodes.find(keyOf(parentOf(absolute)));
+    if (parent == m_nodes.end() || !parent->second.isFolder || parent->second.readOnly) return nullptr;
+    return &parent->second;
+}
+
 void FakePlatform::addFile(const std::string& path, const std::string& content) {
     Node& node = makeNode(absolutePath(path), false);
     node.isFolder = false;
     node.content = content;
+    node.modified = ++m_clock;
+}
+
+void FakePlatform::setModified(const std::string& path, std::int64_t modified) {
+    if (Node* const node = findNode(path)) node->modified = modified;
+}
+
+void FakePlatform::setFolderReadOnly(const std::string& path, bool readOnly) {
+    makeNode(absolutePath(path), true).readOnly = readOnly;
+}
+
+std::vector<std::string> FakePlatform::folderNames(const std::string& path) const {
+    std::vector<std::string> names;
+    const Node* const folder = findNode(path);
+    if (folder == nullptr || !folder->isFolder) return names;
+    for (const std::string& child : folder->children) names.push_back(m_nodes.at(child).name);
+    return names;
 }
 
 void FakePlatform::addFolder(const std::string& path) { makeNode(absolutePath(path), true).isFolder = true; }
@@ -363,6 +397,68 @@ bool FakePlatform::appendToFile(const std::string& path, const std::string& text
         if (c == '\n' && windows()) node.content += '\r';
         node.content += c;
     }
+    node.modified = ++m_clock;
+    return true;
+}
+
+bool FakePlatform::fileStatus(const std::string& path, FileStatus& status) {
+    const Node* const node = findNode(path);
+    if (node == nullptr || node->isFolder) return false;
+    status.size = node->content.size();
+    status.modified = node->modified;
+    return true;
+}
+
+std::unique_ptr<std::istream> FakePlatform::openBinaryFile(const std::string& path) {
+    m_openedFiles.push_back(path);
+    const Node* const node = findNode(path);
+    if (node == nullptr || node->isFolder) return nullptr;
+    return std::make_unique<std::istringstream>(node->content);
+}
+
+bool FakePlatform::writeNewFile(const std::string& path, const std::string& content) {
+    const std::string absolute = absolutePath(path);
+    if (writableParent(absolute) == nullptr || findNode(absolute) != nullptr) return false;
+    addFile(absolute, content);
+    return true;
+}
+
+bool FakePlatform::createFolder(const std::string& path) {
+    const std::string absolute = absolutePath(path);
+    if (const Node* const node = findNode(absolute)) return node->isFolder;
+    if (writableParent(absolute) == nullptr) return false;
+    addFolder(absolute);
+    return true;
+}
+
+bool FakePlatform::replaceFile(const std::string& from, const std::string& to) {
+    const std::string source = absolutePath(from);
+    const std::string target = absolutePath(to);
+    const Node* const moving = findNode(source);
+    if (moving == nullptr || moving->isFolder || writableParent(source) == nullptr ||
+        writableParent(target) == nullptr) {
+        return false;
+    }
+    if (const Node* const existing = findNode(target)) {
+        if (existing->isFolder) return false;
+    }
+    if (keyOf(source) == keyOf(target)) return true;
+    const std::string content = moving->content;
+    const std::int64_t modified = moving->modified;
+    removeNode(source);
+    removeNode(target);
+    Node& node = makeNode(target, false);
+    node.content = content;
+    node.modified = modified;
+    return true;
+}
+
+bool FakePlatform::removeFile(const std::string& path) {
+    const std::string absolute = absolutePath(path);
+    const Node* const node = findNode(absolute);
+    if (node == nullptr) return true;
+    if (node->isFolder || writableParent(absolute) == nullptr) return false;
+    removeNode(absolute);
     return true;
 }
 

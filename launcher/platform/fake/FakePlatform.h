@@ -47,6 +47,15 @@ public:
     bool isFolder(const std::string& path) const;
     // Raw stored content (line ends as written). Empty optional when missing.
     std::optional<std::string> fileContent(const std::string& path) const;
+    // A file's modification time as fileStatus gives it. Every write of a
+    // file (by a test or the code under test) sets it from a clock that
+    // advances by one per write.
+    void setModified(const std::string& path, std::int64_t modified);
+    // Nothing may be created, replaced or removed in this folder (as in a
+    // read-only one); its files may still be read.
+    void setFolderReadOnly(const std::string& path, bool readOnly);
+    // The names in a folder, in creation order; empty when it is missing.
+    std::vector<std::string> folderNames(const std::string& path) const;
 
     void setExecutablePath(const std::string& path) { m_executablePath = path; }
     void setProcessId(std::uint32_t id) { m_processId = id; }
@@ -141,6 +150,12 @@ public:
     bool appendToFile(const std::string& path, const std::string& text) override;
     bool isRegularFile(const std::string& path) override;
     std::string realPath(const std::string& path) override;
+    bool fileStatus(const std::string& path, FileStatus& status) override;
+    std::unique_ptr<std::istream> openBinaryFile(const std::string& path) override;
+    bool writeNewFile(const std::string& path, const std::string& content) override;
+    bool createFolder(const std::string& path) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    bool removeFile(const std::string& path) override;
 
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::u16string narrowToUtf16(const std::string& text) override;
@@ -166,6 +181,8 @@ private:
         std::string name;  // as created (display case)
         bool isFolder = false;
         std::string content;
+        std::int64_t modified = 0;
+        bool readOnly = false;              // folders: see setFolderReadOnly
         std::vector<std::string> children;  // keys of the children, in creation order
     };
     struct RegistryNode;
@@ -182,11 +199,16 @@ private:
     Node* findNode(const std::string& path);
     const Node* findNode(const std::string& path) const;
     Node& makeNode(const std::string& absolute, bool isFolder);
+    void removeNode(const std::string& absolute);
+    // The folder a new or changed entry of this absolute path would be in,
+    // when it exists and may be changed; null otherwise.
+    Node* writableParent(const std::string& absolute);
     RegistryNode* findRegistryNode(const std::string& path, bool create,
                                    RegistryView view = RegistryView::OwnWidth);
     bool windows() const { return m_operatingSystem == OperatingSystem::Windows; }
 
     std::map<std::string, Node> m_nodes;
+    std::int64_t m_clock = 0;  // modification times
     std::string m_currentFolder = "C:";
     bool m_currentDirectoryFails = false;
     std::string m_executablePath = "C:\\App\\launcher.exe";

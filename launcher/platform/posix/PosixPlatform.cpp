@@ -361,6 +361,41 @@ bool PosixPlatform::isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool PosixPlatform::fileStatus(const std::string& path, FileStatus& status) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    status.size = static_cast<std::uint64_t>(info.st_size);
+    status.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+std::unique_ptr<std::istream> PosixPlatform::openBinaryFile(const std::string& path) {
+    return PosixTextFile::open(path, PosixTextFile::Mode::Binary);
+}
+
+bool PosixPlatform::writeNewFile(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (::close(fd) == 0 && written) return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+bool PosixPlatform::createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && isDirectory(path);
+}
+
+bool PosixPlatform::replaceFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixPlatform::removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
 std::optional<std::string> PosixPlatform::environmentVariable(const std::string& name) {
     const char* const value = std::getenv(name.c_str());
     if (value == nullptr) {

@@ -45,6 +45,12 @@ public:
     std::unique_ptr<std::istream> openTextFile(const std::string& path) override;
     bool appendToFile(const std::string& path, const std::string& text) override;
     bool isRegularFile(const std::string& path) override;
+    bool fileStatus(const std::string& path, FileStatus& status) override;
+    std::unique_ptr<std::istream> openBinaryFile(const std::string& path) override;
+    bool writeNewFile(const std::string& path, const std::string& content) override;
+    bool createFolder(const std::string& path) override;
+    bool replaceFile(const std::string& from, const std::string& to) override;
+    bool removeFile(const std::string& path) override;
     std::string realPath(const std::string& path) override;
 
     std::optional<std::string> environmentVariable(const std::string& name) override;

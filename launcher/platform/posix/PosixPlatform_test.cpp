@@ -437,6 +437,66 @@ TEST(PosixPlatformFiles, AppendCreatesThenAppends) {
 // and a pipe or a device is no place to keep them. Each case runs in a child
 // under an alarm, so that an open that waits fails the test instead of
 // hanging it, and a signal death shows as such.
+TEST(PosixPlatformFiles, StatusBinaryReadsNewFilesFoldersReplaceAndRemove) {
+    const TempFolder folder;
+    PosixPlatform platform;
+    const std::string file = folder.path() + "/a.bin";
+    const std::string bytes("one\r\ntwo\0three\r", 15);
+
+    // A new file: exactly its bytes, for its owner alone, and never over
+    // anything of its name.
+    EXPECT_TRUE(platform.writeNewFile(file, bytes));
+    EXPECT_FALSE(platform.writeNewFile(file, "other"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(platform.writeNewFile(folder.path() + "/missing/x", "x"));
+    EXPECT_FALSE(platform.isRegularFile(folder.path() + "/missing/x"));
+
+    Platform::FileStatus status;
+    ASSERT_TRUE(platform.fileStatus(file, status));
+    EXPECT_EQ(status.size, bytes.size());
+    EXPECT_EQ(status.modified, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+    EXPECT_FALSE(platform.fileStatus(folder.path(), status)) << "a folder";
+    EXPECT_FALSE(platform.fileStatus(folder.path() + "/none", status));
+
+    // Bytes as they are: no carriage return dropped, past a NUL.
+    const std::unique_ptr<std::istream> in = platform.openBinaryFile(file);
+    ASSERT_NE(in, nullptr);
+    std::ostringstream read;
+    read << in->rdbuf();
+    EXPECT_EQ(read.str(), bytes);
+    EXPECT_EQ(platform.openBinaryFile(folder.path()), nullptr);
+
+    // Folders: created for the owner alone, an existing one is fine, a
+    // file's name or a missing parent is not.
+    const std::string sub = folder.path() + "/sub";
+    EXPECT_TRUE(platform.createFolder(sub));
+    EXPECT_TRUE(platform.createFolder(sub));
+    ASSERT_EQ(::stat(sub.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_FALSE(platform.createFolder(file));
+    EXPECT_FALSE(platform.createFolder(folder.path() + "/no/such"));
+
+    // Replacing: the target's content is the source's, a read-only target
+    // included; the source's name is gone.
+    const std::string target = sub + "/target";
+    ASSERT_TRUE(platform.writeNewFile(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    EXPECT_TRUE(platform.replaceFile(file, target));
+    EXPECT_FALSE(platform.isRegularFile(file));
+    ASSERT_TRUE(platform.fileStatus(target, status));
+    EXPECT_EQ(status.size, bytes.size());
+    EXPECT_FALSE(platform.replaceFile(file, target)) << "the source is gone";
+
+    // Removing: a read-only file too; nothing there counts as removed; a
+    // folder is not removed.
+    EXPECT_TRUE(platform.removeFile(target));
+    EXPECT_FALSE(platform.isRegularFile(target));
+    EXPECT_TRUE(platform.removeFile(target));
+    EXPECT_FALSE(platform.removeFile(sub));
+}
+
 TEST(PosixPlatformFilesDeathTest, AppendsOnlyToRegularFiles) {
     TempFolder temp;
     const std::string lonelyFifo = temp / "lonely.fifo";

@@ -9,7 +9,7 @@
 
 namespace launcher {
 
-std::unique_ptr<std::istream> PosixTextFile::open(const std::string& path) {
+std::unique_ptr<std::istream> PosixTextFile::open(const std::string& path, Mode mode) {
     // Without O_NONBLOCK, opening a FIFO waits until some process opens it
     // for writing, which may be never.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -22,10 +22,10 @@ std::unique_ptr<std::istream> PosixTextFile::open(const std::string& path) {
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<std::istream>(new PosixTextFile(fd));
+    return std::unique_ptr<std::istream>(new PosixTextFile(fd, mode));
 }
 
-PosixTextFile::PosixTextFile(int fd) : std::istream(nullptr), m_buffer(fd) { rdbuf(&m_buffer); }
+PosixTextFile::PosixTextFile(int fd, Mode mode) : std::istream(nullptr), m_buffer(fd, mode) { rdbuf(&m_buffer); }
 
 PosixTextFile::~PosixTextFile() = default;
 
@@ -56,6 +56,10 @@ PosixTextFile::Buffer::int_type PosixTextFile::Buffer::underflow() {
             continue;
         }
         const std::size_t size = static_cast<std::size_t>(got);
+        if (m_mode == Mode::Binary) {
+            setg(m_raw, m_raw, m_raw + size);
+            break;
+        }
         char* out = m_text;
         if (m_pendingCarriageReturn) {
             m_pendingCarriageReturn = false;

@@ -14,23 +14,26 @@ namespace launcher {
 // never reads, nor holds, the rest of the file.
 //
 // A read error is not taken for the end of the file: the stream goes bad.
+// Opened in binary mode, the bytes come as they are.
 class PosixTextFile final : public std::istream {
 public:
+    enum class Mode { Text, Binary };
+
     // Null when the path cannot be opened, or names anything but a regular
     // file: a folder, a FIFO (whose open would wait for a writer for good), a
     // device such as /dev/zero (which never ends).
-    static std::unique_ptr<std::istream> open(const std::string& path);
+    static std::unique_ptr<std::istream> open(const std::string& path, Mode mode = Mode::Text);
 
     PosixTextFile(const PosixTextFile&) = delete;
     PosixTextFile& operator=(const PosixTextFile&) = delete;
     ~PosixTextFile() override;
 
 private:
-    explicit PosixTextFile(int fd);
+    PosixTextFile(int fd, Mode mode);
 
     class Buffer final : public std::streambuf {
     public:
-        explicit Buffer(int fd) : m_fd(fd) {}
+        Buffer(int fd, Mode mode) : m_fd(fd), m_mode(mode) {}
         Buffer(const Buffer&) = delete;
         Buffer& operator=(const Buffer&) = delete;
         ~Buffer() override;
@@ -42,6 +45,7 @@ private:
         static constexpr std::size_t kChunk = 65536;
 
         int m_fd;
+        const Mode m_mode;
         bool m_endOfFile = false;
         // The last byte read was a carriage return; whether it stays depends
         // on the first byte of the next piece.

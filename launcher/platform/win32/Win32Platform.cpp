@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -221,6 +224,99 @@ bool Win32Platform::isRegularFile(const std::string& path) {
     constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotAFile) == 0;
+}
+
+bool Win32Platform::fileStatus(const std::string& path, FileStatus& status) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(ansiToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    if ((data.dwFileAttributes & kNotAFile) != 0) return false;
+    status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // FILETIME counts 100-nanosecond intervals since 1601.
+    constexpr std::int64_t kIntervalsFrom1601To1970 = 116444736000000000LL;
+    const auto intervals = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime);
+    status.modified = (intervals - kIntervalsFrom1601To1970) * 100;
+    return true;
+}
+
+std::unique_ptr<std::istream> Win32Platform::openBinaryFile(const std::string& path) {
+    // Shared for reading, writing and deletion, so that another start may
+    // replace or remove the file while this one reads it.
+    const HANDLE handle = CreateFileW(ansiToWide(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* const file = _fdopen(fd, "rb");
+    if (file == nullptr) {
+        _close(fd);  // closes the handle too
+        return nullptr;
+    }
+    return std::make_unique<StdioInputStream>(file, false);
+}
+
+bool Win32Platform::writeNewFile(const std::string& path, const std::string& content) {
+    const std::wstring wide = ansiToWide(path);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool written = true;
+    std::size_t done = 0;
+    while (written && done < content.size()) {
+        const std::size_t chunk = std::min<std::size_t>(content.size() - done, 1u << 20);
+        DWORD wrote = 0;
+        written = WriteFile(handle, content.data() + done, static_cast<DWORD>(chunk), &wrote, nullptr) && wrote > 0;
+        done += wrote;
+    }
+    written = written && FlushFileBuffers(handle);
+    if (CloseHandle(handle) && written) return true;
+    DeleteFileW(wide.c_str());
+    return false;
+}
+
+bool Win32Platform::createFolder(const std::string& path) {
+    const std::wstring wide = ansiToWide(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+namespace {
+
+// A read-only file can be neither replaced nor deleted: the JVM writes its
+// archives read-only.
+void clearReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+}
+
+}  // namespace
+
+bool Win32Platform::replaceFile(const std::string& from, const std::string& to) {
+    const std::wstring target = ansiToWide(to);
+    clearReadOnly(target);
+    return MoveFileExW(ansiToWide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+           0;
+}
+
+bool Win32Platform::removeFile(const std::string& path) {
+    const std::wstring wide = ansiToWide(path);
+    clearReadOnly(wide);
+    if (DeleteFileW(wide.c_str())) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 unsigned Win32Platform::libraryWidth(const std::string& path) {

@@ -7,7 +7,8 @@ import java.util.concurrent.TimeUnit;
  * Main class of the end-to-end tests: prints, one "key=value" line each, what
  * the launcher handed over, then behaves as the system property e2e.mode asks:
  * "return" (default) returns from main; "throw" throws out of main; "wait"
- * prints "ready" and waits until initiateExit is called (at most two minutes).
+ * prints "ready" and waits until initiateExit is called (at most two minutes);
+ * "exit" ends the program with System.exit(e2e.exitcode, default 0).
  * initiateExit ends the program with System.exit when e2e.onexit is "exit",
  * else it lets main return.
  */
@@ -41,6 +42,9 @@ public final class Probe {
         }
         System.out.println("main=end");
         System.out.flush();
+        if (mode.equals("exit")) {
+            System.exit(Integer.getInteger("e2e.exitcode", 0));
+        }
     }
 
     /** The launcher's console-control relay: the program decides to wind down. */
