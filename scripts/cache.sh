@@ -1,5 +1,6 @@
 # Sourced by the scripts that build something once per machine into the
-# shared cache (scripts/build-mingw-deps.sh, scripts/build-guest.sh).
+# shared cache (scripts/build-mingw-deps.sh, scripts/build-guest.sh) and by
+# the README's two commands (the compiler cache).
 #   CASHVIGIL_DEPS_CACHE  the cache folder (default ~/.cache/cashvigil)
 cache=${CASHVIGIL_DEPS_CACHE:-${XDG_CACHE_HOME:-${HOME:-/var/cache}/.cache}/cashvigil}
 
@@ -31,4 +32,14 @@ cache_prune() {
       rm -rf "$d"
     done
   ) 8>"$parent/.lock"
+}
+
+# use_ccache <checkout>: compiles through ccache where it is installed, its
+# cache in <cache>/ccache, paths taken relative to the checkout: a new clone,
+# and the test command after the main job, compile only what changed.
+use_ccache() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_BASEDIR="$1" CCACHE_NOHASHDIR=true
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-4G}"
 }

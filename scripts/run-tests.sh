@@ -45,11 +45,7 @@ jobs=$(nproc)
 
 # Compiler cache: a second run on the same machine (a new clone included:
 # paths are taken relative to the checkout) compiles only what changed.
-if command -v ccache >/dev/null 2>&1; then
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-4G}"
-fi
+use_ccache "$root"
 
 # What is built once per machine into the cache starts first, beside the
 # native builds and at a lower priority, so that it fills their idle time
