@@ -13,16 +13,26 @@
 #   CASHVIGIL_JOBS        parallel make jobs (default: the number of processors)
 #
 # What is built:
-#   ICU: the common library and a static data library, with Debian's
-#        icu-devtools as the native tools. The data is cut down to what the
+#   ICU: the part of the common library the SDK links (the list below) and a
+#        static data library, with Debian's icu-devtools as the native tools. The data is cut down to what the
 #        SDK uses: the converter alias table and the converters of the Windows
 #        ANSI code pages windows-1250 to windows-1258 (the ones ICU's default
 #        converter picks on Windows; UTF-8 is built into the code). Debian's
 #        source package carries ICU's data only prebuilt (data/in/*.dat), so
 #        the cut is made with ICU's own package tool, icupkg, before ICU's data
 #        build packs the result into libsicudt.a.
-#   ACE: the ACE library with ACE's own make system (MPC's gnuace makefiles,
-#        config-win32.h, platform_mingw32.GNU), static.
+#   ACE: the part of the ACE library the SDK links (the list below), with
+#        ACE's own make system (MPC's gnuace makefiles, config-win32.h,
+#        platform_mingw32.GNU), static; all of ACE's headers are installed.
+#
+# The two lists name the library members that the SDK's DLL, its tests and
+# the stand-in engine's tests pull in when linked against the whole of both
+# libraries (the "Archive member included" lines of the link maps, both
+# widths), about a third of each library and of its build time. Every
+# reference between those members is resolved among them. A new use of ACE
+# or ICU that needs another member shows as an undefined reference at the
+# Windows link: add the source it names to its list (the list is part of the
+# cache key, so the next run rebuilds).
 # Consumers compile with ACE_AS_STATIC_LIBS and U_STATIC_IMPLEMENTATION and
 # link ACE, then sicuuc, then sicudt (cmake/CashvigilMingwDeps.cmake does).
 #
@@ -51,6 +61,36 @@ for tool in dpkg-source makeconv icupkg perl make; do
   command -v "$tool" >/dev/null 2>&1 || [ -x "/usr/sbin/$tool" ] \
     || fail "$tool not found (scripts/install-deps.sh --windows)"
 done
+
+# ---- What is built of each library -----------------------------------------
+ace_sources="ACE Addr Atomic_Op Base_Thread_Adapter CDR_Base CDR_Stream Cleanup
+Condition_Thread_Mutex Copy_Disabled DLL DLL_Manager Event_Base
+Event_Handler Event_Handler_Handle_Timeout_Upcall Flag_Manip
+Framework_Component Get_Opt Handle_Set High_Res_Timer INET_Addr IPC_SAP
+Init_ACE Lib_Find Log_Category Log_Msg Log_Msg_Backend Log_Msg_IPC
+Log_Msg_NT_Event_Log Log_Record Malloc Malloc_Allocator Message_Block
+Message_Queue Method_Request Mutex OS_NS_Thread OS_NS_arpa_inet OS_NS_fcntl
+OS_NS_signal OS_NS_stdio OS_NS_stdlib OS_NS_string OS_NS_sys_socket
+OS_NS_sys_uio OS_NS_time OS_NS_unistd OS_QoS OS_Thread_Adapter Obchunk
+Object_Manager Object_Manager_Base Parse_Node Process_Mutex RW_Mutex
+RW_Thread_Mutex Reactor Reactor_Impl Reactor_Timer_Interface
+Recursive_Thread_Mutex SOCK SOCK_Acceptor SOCK_Connector SOCK_Stream
+Service_Config Service_Gestalt Service_Manager Service_Object
+Service_Repository Service_Types Shared_Object Sig_Adapter Sig_Handler
+Signal Sock_Connect Stack_Trace Stats String_Base_Const Svc_Conf_Lexer
+Svc_Conf_y Task Thread_Adapter Thread_Control Thread_Exit Thread_Manager
+Thread_Mutex Time_Value WFMO_Reactor"
+icu_sources="appendable bytesinkutil bytestream bytestrie charstr cmemory cstring edits
+localebuilder locid loclikely locmap patternprops propname putil resource
+stringpiece uarrsort ucln_cmn ucmndata ucnv ucnv2022 ucnv_bld ucnv_cb
+ucnv_cnv ucnv_ct ucnv_err ucnv_ext ucnv_io ucnv_lmb ucnv_u16 ucnv_u32
+ucnv_u7 ucnv_u8 ucnvbocu ucnvhz ucnvisci ucnvlat1 ucnvmbcs ucnvscsu
+ucol_swp udata udatamem udataswp uenum uhash uinvchar uloc uloc_keytype
+uloc_tag umapfile umath umutex unistr unistr_cnv uobject uresbund uresdata
+uscript_props ustr_cnv ustrenum ustrfmt ustring ustrtrns utf_impl util
+utrace utrie_swap utypes uvector wintz"
+# as_files <suffix> <names>: the names as one line of file names.
+as_files() { suffix=$1; shift; printf '%s\n' $* | sed "s/\$/$suffix/" | tr '\n' ' '; }
 
 # ---- The key: source versions, compiler, this script ------------------------
 # "apt-get source --print-uris" names the .dsc it would fetch, without fetching.
@@ -165,10 +205,12 @@ sections="-ffunction-sections -fdata-sections"
    --enable-static --disable-shared --with-data-packaging=static \
    --disable-tests --disable-samples --disable-extras --disable-layoutex --disable-icuio \
    --disable-tools)
-for d in stubdata common data; do
-  step "icu-make-$d" make -j"$jobs" -C "$icu_build/$d"
-done
-step icu-install-common make -C "$icu_build/common" install
+icu_files=$(as_files .cpp $icu_sources)
+for f in $icu_files; do grep -qx "$f" "$icu_src/common/sources.txt" || fail "ICU $icu_version has no common/$f"; done
+step icu-make-stubdata make -j"$jobs" -C "$icu_build/stubdata"
+step icu-make-common make -j"$jobs" -C "$icu_build/common" SOURCES="$icu_files"
+step icu-make-data make -j"$jobs" -C "$icu_build/data"
+step icu-install-common make -C "$icu_build/common" install SOURCES="$icu_files"
 mkdir -p "$prefix/bin" "$prefix/lib"
 step icu-install-data make -C "$icu_build/data" install
 # On mingw ICU installs its static data library into bin/, for x86-64
@@ -204,8 +246,10 @@ OCCFLAGS := -O2
 CPPFLAGS += $sections
 EOF
 (cd "$ACE_ROOT/ace" && step ace-mpc perl "$ACE_ROOT/bin/mpc.pl" -type gnuace ace.mpc)
-(cd "$ACE_ROOT/ace" && step ace-make make -f GNUmakefile.ACE -j"$jobs")
-(cd "$ACE_ROOT/ace" && step ace-install make -f GNUmakefile.ACE install INSTALL_PREFIX="$prefix")
+ace_files=$(as_files .cpp $ace_sources)
+for f in $ace_files; do [ -f "$ACE_ROOT/ace/$f" ] || fail "ACE $ace_version has no ace/$f"; done
+(cd "$ACE_ROOT/ace" && step ace-make make -f GNUmakefile.ACE -j"$jobs" FILES="$ace_files")
+(cd "$ACE_ROOT/ace" && step ace-install make -f GNUmakefile.ACE install FILES="$ace_files" INSTALL_PREFIX="$prefix")
 rm -rf "$prefix/share"
 [ -f "$prefix/lib/libACE.a" ] || fail "$triple: libACE.a is missing"
 ace_seconds=$(( $(date +%s) - ace_start ))

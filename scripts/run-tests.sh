@@ -51,9 +51,11 @@ use_ccache "$root"
 # native builds and at a lower priority, so that it fills their idle time
 # (test waits, downloads) rather than coming after them: the guest of the
 # 32-bit tests (minutes: mostly downloads, unpacking and its Wine prefix
-# boot), and ACE and ICU cross-built for both widths (ten to thirty
-# minutes). The stages that need them wait for them on the cache's locks.
-# The script ends only after both, so nothing is left running.
+# boot), and ACE and ICU cross-built for both widths (five to fifteen
+# minutes), followed by the two Windows builds of our own code, which need
+# them. The stages that need them wait for them (and the cache's locks keep
+# a second build of the same thing out). The script ends only after both,
+# so nothing is left running.
 mkdir -p build
 background=""
 nice -n 10 scripts/build-guest.sh >build/guest-build.log 2>&1 &
@@ -61,7 +63,8 @@ guest_build=$!
 background="$guest_build"
 ( for triple in i686-w64-mingw32 x86_64-w64-mingw32; do
     nice -n 10 scripts/build-mingw-deps.sh "$triple" || exit 1
-  done ) >build/mingw-deps-build.log 2>&1 &
+  done
+  nice -n 10 scripts/test-windows.sh --build-only ) >build/windows-build.log 2>&1 &
 deps_build=$!
 background="$background $deps_build"
 finish() {
@@ -114,8 +117,8 @@ stage "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
 scripts/run-fuzzers.sh "${CASHVIGIL_FUZZ_SECONDS:-30}"
 
 if [ -x scripts/test-windows.sh ]; then
-  stage "ACE and ICU for Windows (built once into the cache)"
-  await "$deps_build" "cross-build of ACE and ICU" build/mingw-deps-build.log
+  stage "ACE and ICU for Windows (built once into the cache), then the Windows builds"
+  await "$deps_build" "cross-build of ACE and ICU and the Windows builds" build/windows-build.log
   stage "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
   scripts/test-windows.sh
   stage "the guest of the 32-bit tests (built once into the cache)"

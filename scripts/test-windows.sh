@@ -31,12 +31,22 @@
 # Installs nothing: scripts/install-deps.sh --windows does (run-tests.sh runs
 # it first). Every step has a time limit; the wine server and Xvfb are shut
 # down at the end, on failure too.
+#   scripts/test-windows.sh [--build-only]
+# --build-only configures and builds both folders and stops there (the test
+# command runs it in the background, so that the builds fill the idle time of
+# the stages before; the run without it then finds them built).
 #   CASHVIGIL_JOBS        parallel build jobs (default: the number of processors)
 #   CASHVIGIL_DEPS_CACHE  the cache of ACE and ICU (default ~/.cache/cashvigil)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${CASHVIGIL_JOBS:-$(nproc)}
+build_only=0
+case ${1:-} in
+  --build-only) build_only=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
 
 step() { printf '\n==== %s\n' "$*"; }
 fail() { printf 'test-windows.sh: %s\n' "$*" >&2; exit 1; }
@@ -82,7 +92,9 @@ check_exe() {
 }
 
 exe=build-win32/bin/launcher.exe
-if [ -f "$exe" ]; then
+if [ $build_only -eq 1 ]; then
+  :
+elif [ -f "$exe" ]; then
   check_exe i686-w64-mingw32-objdump "$exe" 010b PE32
 else
   echo "launcher.exe not built: the core's entry point is not there yet"
@@ -109,8 +121,10 @@ check_sdk_dlls() {
     esac
   done
 }
-step "cashvigil_sdk.dll, 32-bit: headers, imports, exports"
-check_sdk_dlls build-win32 i686-w64-mingw32-objdump
+if [ $build_only -eq 0 ]; then
+  step "cashvigil_sdk.dll, 32-bit: headers, imports, exports"
+  check_sdk_dlls build-win32 i686-w64-mingw32-objdump
+fi
 
 # check_msvc_host <build folder> <objdump>: the C sample host in Microsoft's
 # ABI imports the SDK's C face and Windows' own DLLs only; the DLL exports
@@ -126,8 +140,10 @@ check_msvc_host() {
     *libgcc*|*libstdc++*|*libwinpthread*) fail "$1/bin/sdk_host_c.exe imports a runtime DLL of GCC's" ;;
   esac
 }
-step "C sample host in Microsoft's ABI, 32-bit: imports; the C face's exports"
-check_msvc_host build-win32 i686-w64-mingw32-objdump
+if [ $build_only -eq 0 ]; then
+  step "C sample host in Microsoft's ABI, 32-bit: imports; the C face's exports"
+  check_msvc_host build-win32 i686-w64-mingw32-objdump
+fi
 
 # ---- 2. The tests, built for x86-64 and run under 64-bit Wine ---------------
 step "Windows tests under Wine (build-win64/)"
@@ -151,6 +167,11 @@ timeout 1800 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mi
   -DCMAKE_BUILD_TYPE=Release -DCASHVIGIL_WERROR=ON -DCASHVIGIL_BUILD_LAUNCHER=ON -DCASHVIGIL_BUILD_SDK=ON \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;$wine"
 timeout 1800 cmake --build build-win64 -j "$jobs"
+if [ $build_only -eq 1 ]; then
+  trap - EXIT
+  step "Windows builds done (build-win32/, build-win64/)"
+  exit 0
+fi
 check_exe x86_64-w64-mingw32-objdump build-win64/bin/launcher.exe 020b PE32+
 step "cashvigil_sdk.dll, 64-bit: headers, imports, exports"
 check_sdk_dlls build-win64 x86_64-w64-mingw32-objdump
