@@ -3,11 +3,13 @@
 #include "jvm/JVMLauncher.h"
 #include "jvm/LaunchSettings.h"
 #include "jvm/SelectionReport.h"
+#include "jvm/StartupCacheBuilder.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 
 #include <memory>
+#include <string>
 
 namespace launcher {
 
@@ -29,6 +31,11 @@ void reportUnusableLock(Platform& platform) {
 }  // namespace
 
 int launcherMain(Platform& platform, int argc, char** argv) {
+    // The start-up cache's builder, which a start started: no window, no
+    // single-instance lock, no message.
+    if (argc == 2 && argv[1] != nullptr && std::string(argv[1]) == StartupCacheBuilder::kArgument) {
+        return StartupCacheBuilder(platform).run();
+    }
     ScopedErrorReporter reporter(platform);
     return guardedDefault([&] {
         // A lock that could not be created for another reason does not stop

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/ConsoleSignalRelay.h"
+#include "platform/posix/PosixChildProcess.h"
 #include "platform/posix/ElfImage.h"
 #include "platform/posix/PosixDynamicLibrary.h"
 #include "platform/posix/PosixTextFile.h"
@@ -556,6 +557,23 @@ std::string PosixPlatform::libraryLoadError() { return m_libraryLoadError; }
 bool PosixPlatform::setConsoleControlHandler(ConsoleControlHandler handler, bool add) {
     ConsoleSignalRelay& relay = ConsoleSignalRelay::instance();
     return add ? relay.add(handler) : relay.remove(handler);
+}
+
+std::unique_ptr<Platform::ChildProcess> PosixPlatform::startProcess(const ProcessRequest& request) {
+    return PosixChildProcess::start(request);
+}
+
+std::string PosixPlatform::readStandardInput(std::size_t limit) {
+    std::string text;
+    char buffer[4096];
+    while (text.size() < limit) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::string();
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 }  // namespace launcher
