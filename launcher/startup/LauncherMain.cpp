@@ -31,12 +31,12 @@ void reportUnusableLock(Platform& platform) {
 }  // namespace
 
 int launcherMain(Platform& platform, int argc, char** argv) {
+    ScopedErrorReporter reporter(platform);
     // The start-up cache's builder, which a start started: no window, no
-    // single-instance lock, no message.
+    // single-instance lock, no message (it passes every failure over).
     if (argc == 2 && argv[1] != nullptr && std::string(argv[1]) == StartupCacheBuilder::kArgument) {
         return StartupCacheBuilder(platform).run();
     }
-    ScopedErrorReporter reporter(platform);
     return guardedDefault([&] {
         // A lock that could not be created for another reason does not stop
         // the start; the lock is never released, the process end drops it.
