@@ -61,7 +61,9 @@ public:
     // Creates or opens the process-wide single-instance lock of that name
     // (Windows: CreateMutexA, default security, not initially owned, then
     // GetLastError). A lock that was acquired is never released by the
-    // caller: the operating system drops it when the process ends.
+    // caller: the operating system drops it when the process ends. A name
+    // found taken is not held on by the call (so it is free once its holder
+    // has ended, and may be asked for again).
     virtual InstanceLock createInstanceLock(const std::string& name) = 0;
 
     // Why the last createInstanceLock answered Unusable, naming the file;

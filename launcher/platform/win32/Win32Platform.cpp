@@ -74,7 +74,12 @@ Platform::InstanceLock Win32Platform::createInstanceLock(const std::string& name
     // the process ends.
     const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS) return InstanceLock::AlreadyExists;
+    if (error == ERROR_ALREADY_EXISTS) {
+        // Not ours: a handle kept here would keep the name taken after its
+        // holder has ended (a caller may ask again later).
+        CloseHandle(mutex);
+        return InstanceLock::AlreadyExists;
+    }
     if (error == ERROR_ACCESS_DENIED) return InstanceLock::AccessDenied;
     return mutex == nullptr ? InstanceLock::Failed : InstanceLock::Acquired;
 }
