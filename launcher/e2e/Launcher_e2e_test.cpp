@@ -1168,10 +1168,18 @@ TEST_F(StartupCacheE2E, BuilderKilledWhileTheArchiveIsMadeLeavesNoEntry) {
                 }
                 if (running.empty()) break;
             }
+            if (killed) {
+                ASSERT_TRUE(settle());
+                notes();
+                // A builder that wrote its record just before the signal
+                // came leaves a whole entry, which the next start uses.
+                if (!entries().empty()) {
+                    EXPECT_THAT(startPrintsAsWithout(without, "start after the late kill"), HasSubstr("used "));
+                    killed = false;
+                }
+            }
         }
         ASSERT_TRUE(killed) << "no builder could be killed while java made its archive";
-        ASSERT_TRUE(settle());
-        notes();
         EXPECT_TRUE(entries().empty()) << "an entry of a killed builder";
         // Its lock died with it: the next start trains again.
         const std::string next = startPrintsAsWithout(without, "start after the killed builder");
@@ -1216,8 +1224,20 @@ TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
                 }
             }
             ASSERT_TRUE(start.waitForExit(kLimit));
-            if (killed) {
-                EXPECT_EQ(start.terminatingSignal(), SIGKILL);
+            // A start that ended on its own before the signal came (its
+            // record written just after the look) is tried again.
+            if (killed && start.terminatingSignal() != SIGKILL) {
+                EXPECT_EQ(start.exitCode(), 0) << start.err();
+                killed = false;
+                whole = true;
+            }
+            // So is one killed on its way out, its entry whole: the next
+            // start uses it.
+            if (killed && !entries().empty()) {
+                notes();
+                EXPECT_THAT(startPrintsAsWithout(without, "start after the late kill"), HasSubstr("used "));
+                killed = false;
+                whole = true;
             }
             if (!killed && !whole) break;  // the JVM wrote nothing at all
         }
