@@ -1,5 +1,7 @@
 #include "platform/posix/PosixChildProcess.h"
 
+#include "platform/posix/SigpipeHeldBack.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -97,40 +99,6 @@ private:
     bool m_attributesReady = false;
 };
 
-// Writes all of the text; a reader that has gone makes it fail (EPIPE),
-// never ends the launcher (SIGPIPE held back on this thread meanwhile).
-bool writeInput(int fd, const std::string& text) {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t previous;
-    sigset_t pending;
-    sigemptyset(&pending);
-    const bool wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    const bool blocked = ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous) == 0;
-    bool written = true;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    if (blocked) {
-        sigemptyset(&pending);
-        if (!wasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    return written;
-}
-
 }  // namespace
 
 std::unique_ptr<Platform::ChildProcess> PosixChildProcess::start(const Platform::ProcessRequest& request) {
@@ -157,7 +125,7 @@ std::unique_ptr<Platform::ChildProcess> PosixChildProcess::start(const Platform:
     readEnd.reset();
     // A child that has ended already, or does not read, is no failure of
     // the start: it reads its end of file or nothing.
-    writeInput(writeEnd.get(), request.input);
+    SigpipeHeldBack::writeAll(writeEnd.get(), request.input);
     writeEnd.reset();
     return child;
 }

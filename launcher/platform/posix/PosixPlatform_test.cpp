@@ -1253,6 +1253,16 @@ TEST(PosixPlatformChildren, ChildThatDoesNotEndIsKilledAndAMissingProgramNotStar
     EXPECT_EQ(exitCode, 128 + SIGKILL);
     EXPECT_TRUE(child->kill()) << "a child that has ended is ended";
 
+    // A child that reads none of its input is no signal death of the
+    // launcher (the pipe's reader gone, SIGPIPE held back).
+    request.program = "/bin/true";
+    request.arguments.clear();
+    request.input = std::string(1 << 20, 'x');
+    child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->wait(60000, exitCode));
+    EXPECT_EQ(exitCode, 0);
+
     request.program = "/no/such/program";
     EXPECT_EQ(platform.startProcess(request), nullptr);
 }
