@@ -9,7 +9,10 @@
 #   off       the launcher, runova.startup.cache=off (the default)
 #   warm      the launcher, runova.startup.cache=auto, its entry written
 #   training  the launcher, runova.startup.cache=auto, the cache emptied
-#             before each run (the start that writes the entry)
+#             before each run: the start that lists its classes, measured
+#             to the launcher's own end (what the user waits for); the
+#             builder it leaves makes the archive in the background, and
+#             the next run is prepared only once that builder has ended
 # Targets: warm <= 0.6x java on JDK 17 and <= 0.3x on JDK 25; training
 # <= 1.3x java; off <= 1.02x java.
 #   bench/launcher/run-startup-cache.sh [build folder, default build]
@@ -90,6 +93,11 @@ export XDG_RUNTIME_DIR="$work/runtime"
 # Never the user's own cache folder.
 export XDG_CACHE_HOME="$work/xdg-cache"
 
+# Waits until no builder of the application's launcher runs any more.
+settle() {
+  while pgrep -f -x -- "$1 --cashvigil-startup-cache-builder" >/dev/null; do sleep 0.1; done
+}
+
 # ---- One paired run per JDK -------------------------------------------------
 measure() {
   name=$1 home=$2 warm_target=$3
@@ -106,19 +114,26 @@ runova.startup.cache.dir=$work/cache-$name
 LAP
   done
   expected=$("$home/bin/java" -cp "$work/lib/app.jar" app.Main)
-  for mode in off auto auto; do
+  auto=$work/$name-auto/bin/launcher
+  for mode in off auto; do
     got=$("$work/$name-$mode/bin/launcher")
     [ "$got" = "$expected" ] || { echo "$name $mode prints '$got', java '$expected'" >&2; exit 1; }
   done
+  # The warm runs use the entry the builder of that training start wrote.
+  settle "$auto"
   ls "$work/cache-$name"/*.entry >/dev/null 2>&1 || { echo "$name: no entry was written" >&2; exit 1; }
+  got=$("$auto")
+  [ "$got" = "$expected" ] || { echo "$name warm prints '$got', java '$expected'" >&2; exit 1; }
   printf '\n---- %s (%s), %s classes\n' "$name" "$home" "$classes"
   du -sh "$work/cache-$name" | awk '{ print "cache folder: " $1 }'
   hyperfine -N --warmup 3 --runs "${RUNS:-10}" --export-csv "$work/$name.csv" \
-    --prepare true --prepare true --prepare true --prepare "rm -rf $work/cache-$name" \
+    --prepare true --prepare true --prepare true \
+    --prepare "sh -c 'while pgrep -f -x -- \"$auto --cashvigil-startup-cache-builder\" >/dev/null; do sleep 0.1; done; rm -rf $work/cache-$name'" \
     -n java "$home/bin/java -cp $work/lib/app.jar app.Main" \
     -n off "$work/$name-off/bin/launcher" \
     -n warm "$work/$name-auto/bin/launcher" \
     -n training "$work/$name-auto/bin/launcher"
+  settle "$auto"
   # CSV columns: command,mean,stddev,median,user,system,min,max
   awk -F, -v name="$name" -v warm_target="$warm_target" '
     NR > 1 { median[$1] = $4 }

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace launcher::e2e {
 namespace {
@@ -804,6 +805,57 @@ protected:
         }
     }
 
+    void TearDown() override {
+        // No builder may be left working in a folder that goes.
+        settle();
+        LauncherE2E::TearDown();
+    }
+
+    // Waits until no builder of this test's launcher runs any more (a
+    // start that has ended has started its builder already). True when it
+    // got there.
+    bool settle() {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (builders().empty()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // A copy of the runtime (as links) without bin/java, as a trimmed image.
+    std::string withoutJava(const std::string& home) {
+        const std::string trimmed = m_root + "/trimmed-" + std::to_string(++m_trimmed);
+        makeFolder(trimmed);
+        for (const std::string& name : folderNames(home)) {
+            if (name != "bin") link(home + "/" + name, trimmed + "/" + name);
+        }
+        makeFolder(trimmed + "/bin");
+        for (const std::string& name : folderNames(home + "/bin")) {
+            if (name != "java") link(home + "/bin/" + name, trimmed + "/bin/" + name);
+        }
+        return trimmed;
+    }
+
+    // The builders of this test's launcher now running: their process ids.
+    std::vector<pid_t> builders() const {
+        std::vector<pid_t> found;
+        for (const std::string& name : folderNames("/proc")) {
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string command = readFile("/proc/" + name + "/cmdline");
+            if (command == m_exe + std::string(1, '\0') + "--cashvigil-startup-cache-builder" + std::string(1, '\0')) {
+                found.push_back(static_cast<pid_t>(std::stol(name)));
+            }
+        }
+        return found;
+    }
+
+    // What the builder of the last training start said once it has ended.
+    std::string afterBuilder() {
+        EXPECT_TRUE(settle()) << "the builder did not end in time";
+        return joined(notes());
+    }
+
     // The .lap of a start on that runtime with the cache on.
     void writeCacheLap(const std::string& home, const std::string& more = std::string()) {
         writeLap(baseLap() + "runova.java.home.path=" + home + "\nrunova.startup.cache=auto\n" + more);
@@ -868,6 +920,7 @@ protected:
 
     std::string m_cache;
     std::vector<std::string> m_homes;
+    int m_trimmed = 0;
 };
 
 TEST_F(StartupCacheE2E, FirstStartWritesTheEntryLaterStartsUseIt) {
@@ -876,9 +929,13 @@ TEST_F(StartupCacheE2E, FirstStartWritesTheEntryLaterStartsUseIt) {
         const std::string without = outputWithout(home);
         EXPECT_TRUE(folderNames(m_cache).empty()) << "the cache is off by default";
         writeCacheLap(home);
+        // The start that trains only lists its classes and ends; the
+        // builder it leaves makes the archive.
         const std::string first = startPrintsAsWithout(without, "training start");
-        EXPECT_THAT(first, HasSubstr("no entry; the JVM writes a new archive"));
-        EXPECT_THAT(first, HasSubstr("written " + m_cache + "/"));
+        EXPECT_THAT(first, HasSubstr("no entry; training: the JVM lists the classes it loads"));
+        EXPECT_THAT(first, HasSubstr("building in the background: " + home + "/bin/java makes "));
+        EXPECT_THAT(first, Not(HasSubstr("written ")));
+        EXPECT_THAT(afterBuilder(), HasSubstr("written " + m_cache + "/"));
         ASSERT_EQ(entries().size(), 1u) << first;
         for (int warm = 0; warm < 2; ++warm) {
             EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used " + archive()));
@@ -910,6 +967,7 @@ TEST_F(StartupCacheE2E, DamagedArchiveIsRejectedNeverMappedAndWrittenAgain) {
         const std::string without = outputWithout(home);
         writeCacheLap(home);
         startPrintsAsWithout(without, "training start");
+        settle();
         for (const Damage& damage : damages) {
             SCOPED_TRACE(damage.name);
             const std::string path = archive();
@@ -919,6 +977,7 @@ TEST_F(StartupCacheE2E, DamagedArchiveIsRejectedNeverMappedAndWrittenAgain) {
                 // A whole archive of another key, put in this one's place.
                 writeCacheLap(home, "-XX:+UseSerialGC\n");
                 EXPECT_EQ(run()->exitCode(), 0);
+                settle();
                 std::string other;
                 for (const std::string& name : folderNames(m_cache)) {
                     if (m_cache + "/" + name != path && name.find(".jsa") != std::string::npos) other = m_cache + "/" + name;
@@ -931,7 +990,7 @@ TEST_F(StartupCacheE2E, DamagedArchiveIsRejectedNeverMappedAndWrittenAgain) {
             writeFile(path, content);
             const std::string said = startPrintsAsWithout(without, "start with the damaged archive");
             EXPECT_THAT(said, HasSubstr("entry rejected: the archive"));
-            EXPECT_THAT(said, HasSubstr("written "));
+            EXPECT_THAT(afterBuilder(), HasSubstr("written "));
             EXPECT_THAT(startPrintsAsWithout(without, "next start"), HasSubstr("used "));
         }
         EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
@@ -944,6 +1003,7 @@ TEST_F(StartupCacheE2E, ChangedJarMakesANewKeyAndTheNextStartIsWarmAgain) {
         const std::string without = outputWithout(home);
         writeCacheLap(home);
         startPrintsAsWithout(without, "training start");
+        settle();
         EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
         // The same classes, rewritten: another modification time.
         const std::string jar = m_home + "/lib/helper.jar";
@@ -953,8 +1013,8 @@ TEST_F(StartupCacheE2E, ChangedJarMakesANewKeyAndTheNextStartIsWarmAgain) {
         writeFile(jar, content);
         ASSERT_EQ(::utimensat(AT_FDCWD, jar.c_str(), times, 0), 0);
         const std::string changed = startPrintsAsWithout(without, "start after the change");
-        EXPECT_THAT(changed, HasSubstr("no entry; the JVM writes"));
-        EXPECT_THAT(changed, HasSubstr("written "));
+        EXPECT_THAT(changed, HasSubstr("no entry; training"));
+        EXPECT_THAT(afterBuilder(), HasSubstr("written "));
         EXPECT_EQ(entries().size(), 2u);
         EXPECT_THAT(startPrintsAsWithout(without, "warm again"), HasSubstr("used "));
         EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
@@ -1001,7 +1061,7 @@ TEST_F(StartupCacheE2E, FolderRemovedWhileTheProgramRuns) {
         EXPECT_EQ(start.exitCode(), 0) << start.err();
         EXPECT_THAT(start.out(), EndsWith("initiateExit=0\nmain=end\n"));
         EXPECT_EQ(start.err(), "");
-        EXPECT_THAT(joined(notes()), HasSubstr("not written: the JVM could not write its archive"));
+        EXPECT_THAT(joined(notes()), HasSubstr("not written: the JVM listed no classes"));
     }
 }
 
@@ -1029,6 +1089,7 @@ TEST_F(StartupCacheE2E, TwoStartsWritingAtOnceLeaveOneWholeEntry) {
                 EXPECT_EQ(start->out(), without);
                 EXPECT_EQ(start->err(), "");
             }
+            settle();
             notes();
             ASSERT_EQ(entries().size(), 1u);
             EXPECT_THAT(startPrintsAsWithout(without, "after two at once"), HasSubstr("used "));
@@ -1040,19 +1101,13 @@ TEST_F(StartupCacheE2E, TwoStartsWritingAtOnceLeaveOneWholeEntry) {
 TEST_F(StartupCacheE2E, RuntimeWithoutJavaProgram) {
     for (const std::string& home : m_homes) {
         SCOPED_TRACE(home);
-        // The runtime as links, its bin folder without java.
-        const std::string trimmed = m_root + "/trimmed-" + std::to_string(&home - &m_homes[0]);
-        makeFolder(trimmed);
-        for (const std::string& name : folderNames(home)) {
-            if (name != "bin") link(home + "/" + name, trimmed + "/" + name);
-        }
-        makeFolder(trimmed + "/bin");
-        for (const std::string& name : folderNames(home + "/bin")) {
-            if (name != "java") link(home + "/bin/" + name, trimmed + "/bin/" + name);
-        }
+        const std::string trimmed = withoutJava(home);
         const std::string without = outputWithout(trimmed);
         writeCacheLap(trimmed);
-        EXPECT_THAT(startPrintsAsWithout(without, "training start"), HasSubstr("written "));
+        // The JVM of the start itself writes a dynamic archive at its end.
+        const std::string training = startPrintsAsWithout(without, "training start");
+        EXPECT_THAT(training, HasSubstr("the runtime has no java program to make one in the background"));
+        EXPECT_THAT(training, HasSubstr("written "));
         EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
         EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
     }
@@ -1082,9 +1137,64 @@ TEST_F(StartupCacheE2E, RuntimeWithoutItsOwnArchive) {
     }
 }
 
-TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
+TEST_F(StartupCacheE2E, BuilderKilledWhileTheArchiveIsMadeLeavesNoEntry) {
     for (const std::string& home : m_homes) {
         SCOPED_TRACE(home);
+        const std::string without = outputWithout(home);
+        writeCacheLap(home);
+        // Killed, with its java, from the moment java has written into the
+        // archive until the entry is whole; a builder that was done before
+        // is tried again.
+        bool killed = false;
+        for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+            EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+            startPrintsAsWithout(without, "training start");
+            const auto deadline = std::chrono::steady_clock::now() + kLimit;
+            bool whole = false;
+            while (!killed && !whole && std::chrono::steady_clock::now() < deadline) {
+                const std::vector<pid_t> running = builders();
+                for (const std::string& name : folderNames(m_cache)) {
+                    struct stat info {};
+                    const std::string path = m_cache + "/" + name;
+                    whole = whole || name.find(".entry") != std::string::npos;
+                    const bool written = name.find(".jsa.tmp") != std::string::npos &&
+                                         ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
+                    if (written && !whole && running.size() == 1) {
+                        // The builder leads its own session: its group holds java too.
+                        EXPECT_EQ(::kill(-running[0], SIGKILL), 0);
+                        killed = true;
+                        break;
+                    }
+                }
+                if (running.empty()) break;
+            }
+            if (killed) {
+                ASSERT_TRUE(settle());
+                notes();
+                // A builder that wrote its record just before the signal
+                // came leaves a whole entry, which the next start uses.
+                if (!entries().empty()) {
+                    EXPECT_THAT(startPrintsAsWithout(without, "start after the late kill"), HasSubstr("used "));
+                    killed = false;
+                }
+            }
+        }
+        ASSERT_TRUE(killed) << "no builder could be killed while java made its archive";
+        EXPECT_TRUE(entries().empty()) << "an entry of a killed builder";
+        // Its lock died with it: the next start trains again.
+        const std::string next = startPrintsAsWithout(without, "start after the killed builder");
+        EXPECT_THAT(next, HasSubstr("no entry; training"));
+        EXPECT_THAT(afterBuilder(), HasSubstr("written "));
+        EXPECT_THAT(startPrintsAsWithout(without, "warm start"), HasSubstr("used "));
+        EXPECT_EQ(std::system(("rm -rf '" + m_cache + "'").c_str()), 0);
+    }
+}
+
+TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
+    // The JVM of the start itself writes the archive on a runtime without java.
+    for (const std::string& runtime : m_homes) {
+        SCOPED_TRACE(runtime);
+        const std::string home = withoutJava(runtime);
         const std::string without = outputWithout(home);
         writeCacheLap(home);
         // Killed from the moment the JVM has written into its archive (the
@@ -1114,8 +1224,20 @@ TEST_F(StartupCacheE2E, StartKilledWhileTheArchiveIsWrittenLeavesNoEntry) {
                 }
             }
             ASSERT_TRUE(start.waitForExit(kLimit));
-            if (killed) {
-                EXPECT_EQ(start.terminatingSignal(), SIGKILL);
+            // A start that ended on its own before the signal came (its
+            // record written just after the look) is tried again.
+            if (killed && start.terminatingSignal() != SIGKILL) {
+                EXPECT_EQ(start.exitCode(), 0) << start.err();
+                killed = false;
+                whole = true;
+            }
+            // So is one killed on its way out, its entry whole: the next
+            // start uses it.
+            if (killed && !entries().empty()) {
+                notes();
+                EXPECT_THAT(startPrintsAsWithout(without, "start after the late kill"), HasSubstr("used "));
+                killed = false;
+                whole = true;
             }
             if (!killed && !whole) break;  // the JVM wrote nothing at all
         }
@@ -1139,7 +1261,8 @@ TEST_F(StartupCacheE2E, ProgramEndingThroughSystemExit) {
         auto first = run();
         EXPECT_EQ(first->exitCode(), 0) << first->err();
         EXPECT_THAT(first->out(), HasSubstr("main=end"));
-        EXPECT_THAT(joined(notes()), HasSubstr("written "));
+        EXPECT_THAT(joined(notes()), HasSubstr("building in the background"));
+        EXPECT_THAT(afterBuilder(), HasSubstr("written "));
         auto warm = run();
         EXPECT_EQ(warm->exitCode(), 0);
         EXPECT_EQ(warm->out(), first->out());

@@ -402,7 +402,7 @@ void JVMLauncher::launch() {
 
         // Waits for the JVM's other non-daemon threads, relays included; the
         // JVM writes the start-up cache's archive on its way out.
-        const bool writesArchive = cache.state() == "training";
+        const bool writesArchive = cache.writesAtExit();
         if (writesArchive) holdBackJvmText(true);
         javaVM->DestroyJavaVM();
         if (writesArchive) holdBackJvmText(false);

@@ -14,6 +14,7 @@
 #include "jvm/LaunchSettings.h"
 #include "jvm/RuntimeLayout.h"
 #include "jvm/SelectionReport.h"
+#include "jvm/StartupCacheBuilder.h"
 #include "platform/Platform.h"
 #include "startup/GuardScope.h"
 #include "startup/LauncherError.h"
@@ -23,15 +24,21 @@
 
 namespace launcher {
 
+using InstanceLock = Platform::InstanceLock;
+
 namespace {
 
 constexpr const char* kRecordHeader = "cashvigil startup cache 1";
 constexpr const char* kArchiveExtension = ".jsa";
 constexpr const char* kRecordExtension = ".entry";
 constexpr const char* kTemporaryExtension = ".tmp";
+constexpr const char* kClassListExtension = ".classlist";
 // Left-overs of a start that was killed are removed once they are this old:
 // a JVM writes its archive within seconds, at its end.
 constexpr std::int64_t kStaleNanoseconds = 3600LL * 1000000000LL;
+// A class list is written while the program runs, which may be for days:
+// one of a start that was killed goes once it is this old.
+constexpr std::int64_t kStaleClassListNanoseconds = 7LL * 24 * 3600 * 1000000000LL;
 // The most a record may hold; anything longer is no record of ours.
 constexpr std::size_t kMaxRecordSize = 4096;
 
@@ -198,6 +205,13 @@ void StartupCache::prepare() {
             }
             m_temporary.clear();
         }
+        if (!m_classList.empty()) {
+            try {
+                m_platform.removeFile(m_classList);
+            } catch (const std::exception&) {
+            }
+            m_classList.clear();
+        }
         m_state = "unused";
         note("not used: " + std::string(failure.what()));
     }
@@ -217,6 +231,7 @@ void StartupCache::plan() {
         return;
     }
     const int feature = featureVersion(version);
+    m_feature = feature;
     if (feature < kFirstArchivingVersion) {
         note("not used: Java " + version + " keeps no class-data archive of an application (Java 13 or later)");
         return;
@@ -258,13 +273,41 @@ void StartupCache::plan() {
         note(intro + "used " + m_archive);
         return;
     }
+    // One start at a time trains for a key, and none while the builder of
+    // another works on it: a second would only write the same entry again.
+    const InstanceLock lock = m_platform.createInstanceLock(lockName(m_key));
+    if (lock == InstanceLock::AlreadyExists || lock == InstanceLock::AccessDenied) {
+        note(intro + (reason.empty() ? "no entry" : "entry not used: " + reason) +
+             "; not written: another start or its builder is writing this entry");
+        return;
+    }
     if (!reason.empty()) removeEntry();
     const std::string rejected = reason.empty() ? "no entry" : "entry rejected: " + reason;
     if (!ensureFolder(m_folder, 0)) {
         note(intro + rejected + "; not written: the folder cannot be created");
         return;
     }
-    m_temporary = path(m_key + "-" + uniqueSuffix() + kTemporaryExtension);
+    const std::string suffix = uniqueSuffix();
+    m_java = javaProgram();
+    if (!m_java.empty()) {
+        m_form = Form::Background;
+        m_classList = path(m_key + "-" + suffix + kClassListExtension);
+        // Made here first, as the archive below: the JVM then only writes it.
+        if (!m_platform.writeNewFile(m_classList, std::string())) {
+            m_classList.clear();
+            note(intro + rejected + "; not written: nothing can be written in the folder");
+            return;
+        }
+        m_temporary = path(m_key + "-" + suffix + kArchiveExtension + kTemporaryExtension);
+        m_added.push_back("-XX:DumpLoadedClassList=" + m_classList);
+        m_added.insert(m_added.end(), quiet.begin(), quiet.end());
+        options.insert(options.end(), m_added.begin(), m_added.end());
+        m_state = "training";
+        note(intro + rejected + "; training: the JVM lists the classes it loads in " + m_classList +
+             ", a builder makes the archive in the background after the program's end");
+        return;
+    }
+    m_temporary = path(m_key + "-" + suffix + kTemporaryExtension);
     // Made here first: a JVM that cannot create its archive at its end
     // prints so and ends with code 1, after the program has run.
     if (!m_platform.writeNewFile(m_temporary, std::string())) {
@@ -276,7 +319,60 @@ void StartupCache::plan() {
     m_added.insert(m_added.end(), quiet.begin(), quiet.end());
     options.insert(options.end(), m_added.begin(), m_added.end());
     m_state = "training";
-    note(intro + rejected + "; the JVM writes a new archive at its end to " + m_temporary);
+    note(intro + rejected + "; the JVM writes a new archive at its end to " + m_temporary +
+         " (the runtime has no java program to make one in the background)");
+}
+
+std::string StartupCache::lockName(const std::string& key) { return "cashvigil-startup-cache-" + key; }
+
+std::string StartupCache::javaProgram() {
+    if (m_platform.executablePath().empty()) return std::string();
+    const char separator = m_platform.pathSeparator();
+    const std::string home = homeOfLibrary(m_settings.m_foundJvm->m_jvmPath, separator);
+    if (home.empty()) return std::string();
+    const bool windows = m_platform.operatingSystem() == Platform::OperatingSystem::Windows;
+    const std::string java = home + separator + "bin" + separator + (windows ? "java.exe" : "java");
+    if (!m_platform.isRegularFile(java)) return std::string();
+    // The request to the builder is one line per item.
+    for (const std::string& option : m_settings.m_javaSystemProperties) {
+        if (option.find_first_of("\r\n") != std::string::npos) return std::string();
+    }
+    if ((m_folder + m_settings.m_jarsInClasspath + m_settings.m_debugFile).find_first_of("\r\n") !=
+        std::string::npos) {
+        return std::string();
+    }
+    return java;
+}
+
+std::vector<std::string> StartupCache::dumpArguments() const {
+    std::vector<std::string> arguments = {"-Xshare:dump", "-XX:SharedClassListFile=" + m_classList,
+                                          "-XX:SharedArchiveFile=" + m_temporary};
+    // From Java 24 the archive holds the classes linked as well (what the
+    // JVM's ahead-of-time cache holds of them).
+    if (m_feature >= 24) arguments.push_back("-XX:+AOTClassLinking");
+    arguments.push_back("-Xlog:cds*=off");
+    if (m_feature >= 25) arguments.push_back("-Xlog:aot*=off");
+    // The options an archive must be made with to fit the start; agents
+    // are left out (one may wait for a debugger), they do not change what
+    // the archive holds.
+    for (const std::string& option : m_settings.m_javaSystemProperties) {
+        if (keyForm(option).empty() || startsWith(option, "-javaagent") || startsWith(option, "-agent")) continue;
+        if (std::find(m_added.begin(), m_added.end(), option) != m_added.end()) continue;  // the cache's own
+        if (startsWith(option, "-D") && !startsWith(option, "-Djdk.module.")) continue;
+        arguments.push_back(option);
+    }
+    arguments.push_back("-cp");
+    arguments.push_back(classPath());
+    return arguments;
+}
+
+void StartupCache::adopt(const std::string& folder, const std::string& key, const std::string& temporary) {
+    m_mode = Mode::Auto;
+    m_folder = folder;
+    m_key = key;
+    m_temporary = temporary;
+    m_form = Form::InProcess;
+    m_state = "training";
 }
 
 std::string StartupCache::baseArchive() const {
@@ -472,13 +568,23 @@ void StartupCache::finish(int exitCode) noexcept {
     if (m_state != "training") return;
     try {
         const GuardScope passedOver(GuardScope::kPassedOver);
-        finishWritten(exitCode);
+        if (m_form == Form::Background) {
+            finishListed(exitCode);
+        } else {
+            finishWritten(exitCode);
+        }
     } catch (const std::exception& failure) {
-        m_state = "not written";
-        note("not written: " + std::string(failure.what()));
-        try {
-            m_platform.removeFile(m_temporary);
-        } catch (const std::exception&) {
+        if (m_state != "building") {
+            m_state = "not written";
+            note("not written: " + std::string(failure.what()));
+            try {
+                if (m_form == Form::Background) {
+                    m_platform.removeFile(m_classList);
+                } else {
+                    m_platform.removeFile(m_temporary);
+                }
+            } catch (const std::exception&) {
+            }
         }
     }
 }
@@ -489,10 +595,48 @@ void StartupCache::abandon(const std::string& why) noexcept {
     m_state = "not written";
     try {
         const GuardScope passedOver(GuardScope::kPassedOver);
-        m_platform.removeFile(m_temporary);
+        m_platform.removeFile(m_form == Form::Background ? m_classList : m_temporary);
     } catch (const std::exception&) {
     }
     note("not written: " + why);
+}
+
+void StartupCache::finishListed(int exitCode) {
+    m_state = "not written";
+    if (exitCode != 0) {
+        m_platform.removeFile(m_classList);
+        note("not written: the program ended with exit code " + std::to_string(exitCode));
+        return;
+    }
+    Platform::FileStatus status;
+    if (!m_platform.fileStatus(m_classList, status) || status.size == 0) {
+        m_platform.removeFile(m_classList);
+        note("not written: the JVM listed no classes");
+        return;
+    }
+    StartupCacheBuilder::Request request;
+    request.folder = m_folder;
+    request.key = m_key;
+    request.classList = m_classList;
+    request.archive = m_temporary;
+    request.debugFile = m_settings.m_debugFile;
+    request.program = m_java;
+    request.arguments = dumpArguments();
+    m_request = request.text();
+    Platform::ProcessRequest builder;
+    builder.program = m_platform.executablePath();
+    builder.arguments = {StartupCacheBuilder::kArgument};
+    builder.input = m_request;
+    builder.detached = true;
+    if (m_platform.startProcess(builder) == nullptr) {
+        m_platform.removeFile(m_classList);
+        note("not written: the builder (" + builder.program + " " + StartupCacheBuilder::kArgument +
+             ") could not be started");
+        return;
+    }
+    // From here on the class list is the builder's.
+    m_state = "building";
+    note("building in the background: " + m_java + " makes " + m_temporary + " from " + m_classList);
 }
 
 void StartupCache::finishWritten(int exitCode) {
@@ -574,12 +718,15 @@ void StartupCache::prune() {
             m_platform.removeFile(path(entry.name));
         }
     }
-    // What starts that were killed left behind.
-    for (const Platform::DirectoryEntry& entry : m_platform.findFiles(path(std::string("*") + kTemporaryExtension))) {
-        Platform::FileStatus status;
-        if (!entry.isDirectory && m_platform.fileStatus(path(entry.name), status) &&
-            status.modified < now - kStaleNanoseconds) {
-            m_platform.removeFile(path(entry.name));
+    // What starts and builders that were killed left behind.
+    for (const auto& [extension, age] : {std::make_pair(kTemporaryExtension, kStaleNanoseconds),
+                                         std::make_pair(kClassListExtension, kStaleClassListNanoseconds)}) {
+        for (const Platform::DirectoryEntry& entry : m_platform.findFiles(path(std::string("*") + extension))) {
+            Platform::FileStatus status;
+            if (!entry.isDirectory && m_platform.fileStatus(path(entry.name), status) &&
+                status.modified < now - age) {
+                m_platform.removeFile(path(entry.name));
+            }
         }
     }
 }

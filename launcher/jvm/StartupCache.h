@@ -34,6 +34,19 @@ struct LaunchSettings;
 // entry, or a whole new one. The record is written last, so an archive
 // without a record is never used.
 //
+// How an archive is made follows the runtime. With a java program beside
+// its JVM library (<home>/bin/java), the start that trains only has the JVM
+// list the classes it loads ("<key>-<pid>-<random>.classlist", which costs
+// little), and once the program has ended normally the launcher starts a
+// copy of itself as the builder (StartupCacheBuilder), which has that java
+// make a static archive of the list in the background (from Java 24 with
+// the classes linked ahead of time) and finishes the entry as above; the
+// start that trained ends at once. Without a java program (a trimmed
+// image) the JVM of the start itself writes a dynamic archive at its end.
+// While a start trains or a builder works on a key, both hold a lock of
+// that key (lockName): another start then goes without the cache and does
+// not train.
+//
 // Nothing the cache meets stops a start: any failure means a start without
 // it, said in the debug file and the selection report only.
 class StartupCache {
@@ -44,6 +57,11 @@ public:
     static constexpr int kFirstArchivingVersion = 13;
 
     enum class Mode { Off, Auto };
+    // How the archive of a training start is made.
+    enum class Form {
+        InProcess,  // the JVM writes a dynamic archive at its end
+        Background  // the JVM lists its classes; the builder has java archive them
+    };
 
     // The settings are not copied; prepare() adds options to their list.
     StartupCache(LaunchSettings& settings, Platform& platform);
@@ -70,15 +88,33 @@ public:
     // why. Counts as finish(). Never throws.
     void abandon(const std::string& why) noexcept;
 
+    // For the builder: the archive at temporary (in folder, of that key) is
+    // being made; finish() and abandon() then finish or remove it as they
+    // do a training start's.
+    void adopt(const std::string& folder, const std::string& key, const std::string& temporary);
+
+    // The name of the lock a start that trains and the builder hold for
+    // this key.
+    static std::string lockName(const std::string& key);
+
+    // True when the JVM of this start writes its archive at its end (the
+    // in-process form): what it prints then is held back.
+    bool writesAtExit() const { return m_state == "training" && m_form == Form::InProcess; }
+
     // ---- What happened, for tests and reports ------------------------------
 
     const std::string& key() const { return m_key; }
     const std::string& keyText() const { return m_keyText; }
     const std::string& folder() const { return m_folder; }
-    // "off", "unused", "used", "training", "written", "not written"
+    // "off", "unused", "used", "training", "written", "not written",
+    // "building" (the builder was started)
     const std::string& state() const { return m_state; }
     // The options prepare() added, in order.
     const std::vector<std::string>& addedOptions() const { return m_added; }
+    Form form() const { return m_form; }
+    // The builder's request (StartupCacheBuilder), once the builder was
+    // started.
+    const std::string& builderRequest() const { return m_request; }
 
     // The feature version of a Java version text ("1.8.0_401" 8, "17.0.15"
     // 17, "25-ea" 25); 0 when it has none.
@@ -104,6 +140,11 @@ private:
     bool validEntry(std::string& reason);
     void removeEntry();
     void finishWritten(int exitCode);
+    void finishListed(int exitCode);
+    // The java program beside the runtime's JVM library; empty without one.
+    std::string javaProgram();
+    // The arguments of java making the archive of the class list.
+    std::vector<std::string> dumpArguments() const;
     void prune();
     std::string uniqueSuffix();
     void note(const std::string& text) noexcept;
@@ -116,6 +157,11 @@ private:
     std::string m_keyText;
     std::string m_archive;    // the archive in use (used), or being written (training)
     std::string m_temporary;  // the name the JVM writes to (training)
+    Form m_form = Form::InProcess;
+    int m_feature = 0;        // the runtime's Java feature version
+    std::string m_java;       // the java program that makes the archive (Background)
+    std::string m_classList;  // the list the JVM writes (Background)
+    std::string m_request;
     std::string m_state = "off";
     std::vector<std::string> m_added;
     std::atomic<bool> m_finished{false};

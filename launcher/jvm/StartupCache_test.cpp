@@ -11,6 +11,7 @@
 
 #include "jvm/JVMRecord.h"
 #include "jvm/LaunchSettings.h"
+#include "jvm/StartupCacheBuilder.h"
 #include "platform/fake/FakePlatform.h"
 #include "startup/LauncherError.h"
 
@@ -41,6 +42,8 @@ public:
 
     // One start up to the JVM's creation; the cache is left for finish().
     std::unique_ptr<StartupCache> prepare() {
+        // A new process: the locks of the one before are gone.
+        m_machine.releaseInstanceLocks();
         m_launch = m_settings;
         auto cache = std::make_unique<StartupCache>(m_launch, m_machine);
         cache->prepare();
@@ -353,6 +356,131 @@ TEST_F(StartupCacheTest, DigestReadsTheWholeStreamOrNothing) {
     std::istringstream bad("x");
     bad.setstate(std::ios::badbit);
     EXPECT_EQ(StartupCache::digestOf(bad), "");
+}
+
+
+// ---- With a java program beside the runtime: trained in the background ------
+
+class BackgroundStartupCacheTest : public StartupCacheTest {
+public:
+    BackgroundStartupCacheTest() {
+        m_machine.addFile("/usr/lib/jvm/jdk-17/bin/java", "java");
+        m_machine.setExecutablePath("/opt/app/bin/launcher");
+        m_machine.addFile("/opt/app/bin/launcher", "launcher");
+        m_machine.setProgramHandler([](const Platform::ProcessRequest&, FakePlatform&) { return std::nullopt; });
+    }
+
+    std::string classListToWrite() const {
+        const std::string prefix = "-XX:DumpLoadedClassList=";
+        for (const std::string& option : m_launch.m_javaSystemProperties) {
+            if (option.rfind(prefix, 0) == 0) return option.substr(prefix.size());
+        }
+        return std::string();
+    }
+};
+
+TEST_F(BackgroundStartupCacheTest, TrainingListsClassesAndStartsTheBuilderAfterANormalEnd) {
+    m_settings.m_javaSystemProperties.push_back("-XX:+UseSerialGC");
+    m_settings.m_javaSystemProperties.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=y");
+    m_settings.m_javaSystemProperties.push_back("-Djava.class.path=/opt/app/lib/main.jar");
+    m_settings.m_debugFile = "/opt/app/debug.txt";
+    auto cache = prepare();
+    ASSERT_EQ(cache->state(), "training");
+    EXPECT_EQ(cache->form(), StartupCache::Form::Background);
+    EXPECT_FALSE(cache->writesAtExit()) << "nothing is held back at the JVM's end";
+    const std::string list = classListToWrite();
+    EXPECT_EQ(list.rfind(std::string(kFolder) + "/" + cache->key() + "-4242-", 0), 0u) << list;
+    EXPECT_EQ(cache->addedOptions(), (std::vector<std::string>{"-XX:DumpLoadedClassList=" + list, "-Xlog:cds*=off"}));
+    EXPECT_TRUE(m_machine.processRequests().empty()) << "nothing starts before the program's end";
+
+    m_machine.addFile(list, "java/lang/Object id: 0\napp/Main id: 1\n");
+    cache->finish(0);
+    EXPECT_EQ(cache->state(), "building");
+    ASSERT_EQ(m_machine.processRequests().size(), 1u);
+    const Platform::ProcessRequest& builder = m_machine.processRequests()[0];
+    EXPECT_EQ(builder.program, "/opt/app/bin/launcher");
+    EXPECT_EQ(builder.arguments, std::vector<std::string>{StartupCacheBuilder::kArgument});
+    EXPECT_TRUE(builder.detached);
+    EXPECT_EQ(builder.outputFile, "");
+    EXPECT_EQ(builder.input, cache->builderRequest());
+    const auto request = StartupCacheBuilder::Request::parse(builder.input, '/');
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->folder, kFolder);
+    EXPECT_EQ(request->key, cache->key());
+    EXPECT_EQ(request->classList, list);
+    EXPECT_EQ(request->debugFile, "/opt/app/debug.txt");
+    EXPECT_EQ(request->program, "/usr/lib/jvm/jdk-17/bin/java");
+    EXPECT_EQ(request->limitSeconds, StartupCacheBuilder::kTimeLimitSeconds);
+    // The options that decide whether the archive fits, the class path the
+    // JVM was given; not the cache's own options, agents or properties.
+    EXPECT_EQ(request->arguments,
+              (std::vector<std::string>{"-Xshare:dump", "-XX:SharedClassListFile=" + list,
+                                        "-XX:SharedArchiveFile=" + request->archive, "-Xlog:cds*=off", "-Xmx512m",
+                                        "-XX:+UseSerialGC", "-cp",
+                                        "/opt/app/lib/main.jar:/opt/app/lib/a.jar:/opt/app/lib/b.jar"}));
+    EXPECT_TRUE(m_machine.exists(list)) << "the list is the builder's now";
+}
+
+TEST_F(BackgroundStartupCacheTest, AheadOfTimeLinkingFromJava24) {
+    m_machine.addFile("/usr/lib/jvm/jdk-17/release", "JAVA_VERSION=\"25.0.1\"\n");
+    auto cache = prepare();
+    ASSERT_EQ(cache->state(), "training");
+    EXPECT_EQ(cache->addedOptions(), (std::vector<std::string>{"-XX:DumpLoadedClassList=" + classListToWrite(),
+                                                              "-Xlog:cds*=off", "-Xlog:aot*=off"}));
+    m_machine.addFile(classListToWrite(), "app/Main id: 1\n");
+    cache->finish(0);
+    const auto request = StartupCacheBuilder::Request::parse(cache->builderRequest(), '/');
+    ASSERT_TRUE(request);
+    EXPECT_NE(std::find(request->arguments.begin(), request->arguments.end(), "-XX:+AOTClassLinking"),
+              request->arguments.end());
+    EXPECT_NE(std::find(request->arguments.begin(), request->arguments.end(), "-Xlog:aot*=off"),
+              request->arguments.end());
+}
+
+TEST_F(BackgroundStartupCacheTest, NoBuilderWithoutANormalEndAListOrAProgramToStart) {
+    struct Case {
+        const char* name;
+        int exitCode;
+        const char* list;
+        std::function<void(BackgroundStartupCacheTest&)> apply;
+    };
+    const std::vector<Case> cases = {
+        {"another exit code", 3, "app/Main id: 1\n", nullptr},
+        {"an empty list", 0, "", nullptr},
+        {"the builder cannot be started", 0, "app/Main id: 1\n",
+         [](BackgroundStartupCacheTest& t) { t.m_machine.setProgramHandler(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.apply) c.apply(*this);
+        auto cache = prepare();
+        ASSERT_EQ(cache->state(), "training");
+        m_machine.addFile(classListToWrite(), c.list);
+        cache->finish(c.exitCode);
+        EXPECT_EQ(cache->state(), "not written");
+        EXPECT_TRUE(names().empty()) << "the list is removed";
+        m_machine.setProgramHandler([](const Platform::ProcessRequest&, FakePlatform&) { return std::nullopt; });
+    }
+}
+
+TEST_F(BackgroundStartupCacheTest, StartWhileAnotherTrainsOrBuildsGoesWithoutAndDoesNotTrain) {
+    const std::string key = prepare()->key();
+    m_machine.releaseInstanceLocks();
+    m_machine.holdInstanceLock(StartupCache::lockName(key));
+    m_launch = m_settings;
+    StartupCache cache(m_launch, m_machine);
+    cache.prepare();
+    EXPECT_EQ(cache.state(), "unused");
+    EXPECT_EQ(m_launch.m_javaSystemProperties, m_settings.m_javaSystemProperties);
+}
+
+TEST_F(BackgroundStartupCacheTest, RuntimeWithoutJavaTrainsInProcess) {
+    m_machine.removeFile("/usr/lib/jvm/jdk-17/bin/java");
+    auto cache = prepare();
+    EXPECT_EQ(cache->state(), "training");
+    EXPECT_EQ(cache->form(), StartupCache::Form::InProcess);
+    EXPECT_TRUE(cache->writesAtExit());
+    EXPECT_FALSE(archiveToWrite().empty());
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ public:
     // Creates or opens the process-wide single-instance lock of that name
     // (Windows: CreateMutexA, default security, not initially owned, then
     // GetLastError). A lock that was acquired is never released by the
-    // caller: the operating system drops it when the process ends.
+    // caller: the operating system drops it when the process ends. A name
+    // found taken is not held on by the call (so it is free once its holder
+    // has ended, and may be asked for again).
     virtual InstanceLock createInstanceLock(const std::string& name) = 0;
 
     // Why the last createInstanceLock answered Unusable, naming the file;
@@ -309,6 +311,60 @@ public:
     // Why the last loadLibrary that returned null failed, in the loader's
     // words (dlerror; the system message of GetLastError), for messages.
     virtual std::string libraryLoadError() = 0;
+
+    // ---- Child processes ---------------------------------------------------
+
+    // What startProcess starts.
+    struct ProcessRequest {
+        // The program file's full path (never looked up on a search path).
+        std::string program;
+        // Its arguments after its own name, each passed on as one argument
+        // (Windows: quoted by the rules CommandLineToArgvW reads them with).
+        std::vector<std::string> arguments;
+        // Given on its standard input through a pipe, which is closed after
+        // it; the child reads its end of file after the text.
+        std::string input;
+        // Where its standard output and error go: appended to this file
+        // (created for its owner alone, as appendToFile does), or to the
+        // null device when empty.
+        std::string outputFile;
+        // Outlives the launcher untouched by what ends it: its own session,
+        // out of the terminal's reach (POSIX setsid); no console and no
+        // window of its own (Windows CREATE_NO_WINDOW).
+        bool detached = false;
+    };
+
+    // A child process that was started. Destroying it forgets the child,
+    // which runs on (a detached one is the system's to reap once the
+    // launcher has ended).
+    class ChildProcess {
+    public:
+        ChildProcess() = default;
+        ChildProcess(const ChildProcess&) = delete;
+        ChildProcess& operator=(const ChildProcess&) = delete;
+        virtual ~ChildProcess() = default;
+
+        // Waits at most that many milliseconds for the child to end (POSIX
+        // waitpid; Windows WaitForSingleObject and GetExitCodeProcess). True
+        // with its exit code when it has ended (a child ended by a signal:
+        // 128 plus the signal); false when it still runs or the wait fails.
+        virtual bool wait(std::uint32_t milliseconds, int& exitCode) = 0;
+
+        // Ends the child at once (SIGKILL; TerminateProcess) and waits for
+        // its end. False when it cannot be ended.
+        virtual bool kill() = 0;
+    };
+
+    // Starts a program as a child process with only its standard input,
+    // output and error open (no other descriptor or handle of the launcher
+    // is inherited: not the single-instance lock, not the JVM's files), in
+    // the launcher's environment and current folder. Null when it cannot be
+    // started (no such program, no resources).
+    virtual std::unique_ptr<ChildProcess> startProcess(const ProcessRequest& request) = 0;
+
+    // The launcher's standard input, read to its end or to at most limit
+    // bytes. Empty when there is none or it cannot be read.
+    virtual std::string readStandardInput(std::size_t limit) = 0;
 
     // ---- Console control --------------------------------------------------
 

@@ -174,6 +174,16 @@ public:
         return std::make_unique<ForwardingLibrary>(*this, std::move(library));
     }
 
+    std::unique_ptr<ChildProcess> startProcess(const ProcessRequest& request) override {
+        std::unique_ptr<ChildProcess> child =
+            forward("startProcess", kResultMayFail, [&] { return m_target.startProcess(request); });
+        if (child == nullptr) return nullptr;
+        return std::make_unique<ForwardingChild>(*this, std::move(child));
+    }
+    std::string readStandardInput(std::size_t limit) override {
+        return forward("readStandardInput", kResultMayFail, [&] { return m_target.readStandardInput(limit); });
+    }
+
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override {
         return forward(add ? "setConsoleControlHandler(add)" : "setConsoleControlHandler(remove)", kResultMayFail,
                        [&] { return m_target.setConsoleControlHandler(handler, add); });
@@ -305,6 +315,24 @@ private:
     private:
         PlatformWrapper& m_wrapper;
         std::unique_ptr<DynamicLibrary> m_library;
+    };
+
+    class ForwardingChild final : public ChildProcess {
+    public:
+        ForwardingChild(PlatformWrapper& wrapper, std::unique_ptr<ChildProcess> child)
+            : m_wrapper(wrapper), m_child(std::move(child)) {}
+
+        bool wait(std::uint32_t milliseconds, int& exitCode) override {
+            return m_wrapper.forward("ChildProcess::wait", kResultMayFail,
+                                     [&] { return m_child->wait(milliseconds, exitCode); });
+        }
+        bool kill() override {
+            return m_wrapper.forward("ChildProcess::kill", kResultMayFail, [&] { return m_child->kill(); });
+        }
+
+    private:
+        PlatformWrapper& m_wrapper;
+        std::unique_ptr<ChildProcess> m_child;
     };
 
     Platform& m_target;

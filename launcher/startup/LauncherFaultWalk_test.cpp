@@ -33,6 +33,7 @@
 #include "jvm/LaunchSettings.h"
 #include "jvm/RuntimeLayout.h"
 #include "jvm/StartupCache.h"
+#include "jvm/StartupCacheBuilder.h"
 #include "jvm/testing/FakeJvm.h"
 #include "platform/ProcessExit.h"
 #include "platform/fake/FakePlatform.h"
@@ -161,17 +162,60 @@ struct Scenario {
     std::string exe = kExe;
     // The JVM writes the archive the start-up cache asks for at its end.
     bool writesArchive = false;
+    // The launcher's arguments after its name.
+    std::vector<std::string> arguments = {"first"};
+    // What is wrong with the machine after the start; empty when nothing.
+    std::function<std::string(FakePlatform&)> inspect = nullptr;
+    // The exit code may be 0 or 1 whatever fails (the builder's, which
+    // says only whether it wrote the entry), as long as no box is shown.
+    bool exitCodeFree = false;
 };
 
 constexpr const char* kArchiveOption = "-XX:ArchiveClassesAtExit=";
 
-// What a JVM given kArchiveOption leaves at its end.
+constexpr const char* kClassListOption = "-XX:DumpLoadedClassList=";
+constexpr const char* kCacheFolder = "/home/user/.cache/cashvigil/startup-cache";
+
+// What a JVM given kArchiveOption (or kClassListOption) leaves at its end.
 void writeArchive(FakePlatform& machine, const std::vector<std::string>& options) {
     for (const std::string& option : options) {
         if (option.rfind(kArchiveOption, 0) == 0) {
             machine.addFile(option.substr(std::string(kArchiveOption).size()), "archive of the classes");
         }
+        if (option.rfind(kClassListOption, 0) == 0) {
+            machine.addFile(option.substr(std::string(kClassListOption).size()), "com/example/Main id: 1\n");
+        }
     }
+}
+
+// Every entry in the cache folder is whole: its record names an archive
+// there of the size and digest it says.
+std::string entriesWhole(FakePlatform& machine) {
+    for (const std::string& name : machine.folderNames(kCacheFolder)) {
+        if (name.size() < 6 || name.compare(name.size() - 6, 6, ".entry") != 0) continue;
+        const std::string record = machine.fileContent(std::string(kCacheFolder) + "/" + name).value_or("");
+        const auto field = [&](const std::string& word) {
+            const std::string::size_type at = record.find("\n" + word + " ");
+            if (at == std::string::npos) return std::string();
+            const std::string::size_type start = at + word.size() + 2;
+            return record.substr(start, record.find('\n', start) - start);
+        };
+        const std::optional<std::string> archive = machine.fileContent(std::string(kCacheFolder) + "/" + field("file"));
+        if (!archive) return "the entry " + name + " names a missing archive";
+        std::istringstream bytes(*archive);
+        if (std::to_string(archive->size()) != field("size") || StartupCache::digestOf(bytes) != field("xxh3")) {
+            return "the entry " + name + " does not match its archive";
+        }
+    }
+    return std::string();
+}
+
+// The runtimes of cacheMachine with their java program, and a launcher
+// that can start its builder (which runs on).
+void withJava(FakePlatform& machine) {
+    for (const char* home : {"/usr/lib/jvm/jdk-17", "/opt/jdk-17"}) machine.addFile(std::string(home) + "/bin/java");
+    machine.addFile("/opt/app/bin/launcher", "launcher");
+    machine.setProgramHandler([](const Platform::ProcessRequest&, FakePlatform&) { return std::nullopt; });
 }
 
 // A Linux machine whose JDK 17 is found under the JVM root, with the
@@ -216,6 +260,7 @@ void cacheMachine(FakePlatform& machine, CacheEntry entry) {
     writeArchive(machine, settings.m_javaSystemProperties);
     training.finish(0);
     if (training.state() != "written") throw std::logic_error("the warm machine has no entry");
+    machine.releaseInstanceLocks();  // the training start has ended
     if (entry == CacheEntry::Damaged) {
         for (const std::string& name : machine.folderNames("/home/user/.cache/cashvigil/startup-cache")) {
             if (name.find(".jsa") != std::string::npos) {
@@ -245,6 +290,51 @@ std::vector<Scenario> scenarios() {
          {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
           {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
          "/opt/app/bin/launcher", true},
+        {"start-up cache, training in the background",
+         [](FakePlatform& machine) {
+             cacheMachine(machine, CacheEntry::None);
+             withJava(machine);
+         },
+         reachesMain,
+         {{"openTextFile", kLoadingFile, Expect::Message, "Could not open file /opt/app/bin/launcher.lap"},
+          {"executablePath", GuardScope::kErrorTextAlone, Expect::Message, "Could not open file .lap"}},
+         "/opt/app/bin/launcher", true, {"first"}, entriesWhole},
+        {"start-up cache builder",
+         [](FakePlatform& machine) {
+             posixMachine(machine);
+             machine.addFile("/opt/app/bin/launcher", "launcher");
+             machine.addFile("/usr/lib/jvm/jdk-17/bin/java");
+             StartupCacheBuilder::Request request;
+             request.folder = kCacheFolder;
+             request.key = "0123456789abcdef";
+             request.classList = std::string(kCacheFolder) + "/0123456789abcdef-7-1.classlist";
+             request.archive = std::string(kCacheFolder) + "/0123456789abcdef-7-1.jsa.tmp";
+             request.debugFile = "/opt/app/bin/debug.txt";
+             request.program = "/usr/lib/jvm/jdk-17/bin/java";
+             request.arguments = {"-Xshare:dump", "-XX:SharedArchiveFile=" + request.archive};
+             machine.addFile(request.classList, "com/example/Main id: 1\n");
+             // An old entry of another key: pruning looks at it.
+             std::istringstream other("archive of another key");
+             const std::string digest = StartupCache::digestOf(other);
+             const std::string otherArchive = "fedcba9876543210-" + digest + ".jsa";
+             machine.addFile(std::string(kCacheFolder) + "/" + otherArchive, "archive of another key");
+             machine.addFile(std::string(kCacheFolder) + "/fedcba9876543210.entry",
+                             "cashvigil startup cache 1\nfile " + otherArchive + "\nsize 22\nxxh3 " + digest + "\n");
+             machine.setStandardInput(request.text());
+             const std::string archive = request.archive;
+             machine.setProgramHandler([archive](const Platform::ProcessRequest&, FakePlatform& m) {
+                 m.addFile(archive, "archive of the classes");
+                 return std::optional<int>(0);
+             });
+         },
+         reachesMain,
+         {},
+         "/opt/app/bin/launcher", false, {StartupCacheBuilder::kArgument},
+         [](FakePlatform& machine) {
+             if (!machine.errorBoxes().empty()) return std::string("the builder showed a box");
+             return entriesWhole(machine);
+         },
+         true},
         {"registry search",
          [](FakePlatform& machine) {
              commonMachine(machine);
@@ -466,6 +556,7 @@ struct Outcome {
     int exitCode = -1;
     std::vector<FakePlatform::ErrorBox> boxes;
     std::string escaped;  // what escaped launcherMain other than the process end
+    std::string inspected;  // what the scenario found wrong with the machine after it
 };
 
 // The state of the launcher at the failing call.
@@ -494,11 +585,12 @@ Outcome start(const Scenario& scenario, Fault fault, std::vector<FaultInjectingP
         at->showDetail = reporter.showDetail();
     });
     std::string program = scenario.exe;
-    std::string argument = "first";
-    char* argv[] = {program.data(), argument.data()};
+    std::vector<std::string> arguments = scenario.arguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
     Outcome outcome;
     try {
-        outcome.exitCode = launcherMain(platform, 2, argv);
+        outcome.exitCode = launcherMain(platform, static_cast<int>(argv.size()), argv.data());
     } catch (const ProcessExit& exit) {
         outcome.exitCode = exit.exitCode;
     } catch (const std::exception& e) {
@@ -507,6 +599,7 @@ Outcome start(const Scenario& scenario, Fault fault, std::vector<FaultInjectingP
         outcome.escaped = "an exception of unknown type";
     }
     outcome.boxes = machine.errorBoxes();
+    if (scenario.inspect) outcome.inspected = scenario.inspect(machine);
     if (calls != nullptr) *calls = platform.calls();
     return outcome;
 }
@@ -524,9 +617,15 @@ std::string describe(const Outcome& outcome) {
 }
 
 // Checks one faulted start; returns what is wrong with it, or nothing.
-std::string check(const Outcome& baseline, const Outcome& outcome, const AtFault& at, int result,
-                  const std::vector<ResultRule>& rules, const std::string& exe) {
+std::string check(const Scenario& scenario, const Outcome& baseline, const Outcome& outcome, const AtFault& at,
+                  int result, const std::vector<ResultRule>& rules, const std::string& exe) {
     if (!outcome.escaped.empty()) return "an exception escaped the launcher: " + outcome.escaped;
+    if (!outcome.inspected.empty()) return outcome.inspected;
+    if (scenario.exitCodeFree) {
+        return outcome.boxes.empty() && (outcome.exitCode == 0 || outcome.exitCode == 1)
+                   ? std::string()
+                   : std::string("expected exit 0 or 1 and no box");
+    }
     if (outcome.boxes.size() > 1) return "more than one box";
     const auto endsWith = [&](int exitCode, const char* text) -> std::string {
         const bool box = text != nullptr;
@@ -600,6 +699,7 @@ TEST(LauncherFaultWalk, EveryPlatformCallFailingInEveryWayEndsAsTheRulesSay) {
         std::vector<FaultInjectingPlatform::Record> calls;
         const Outcome baseline = start(scenario, Fault{}, &calls, nullptr);
         ASSERT_TRUE(baseline.escaped.empty()) << scenario.name << ": " << baseline.escaped;
+        ASSERT_TRUE(baseline.inspected.empty()) << scenario.name << ": " << baseline.inspected;
         ASSERT_LE(baseline.boxes.size(), 1u) << scenario.name;
         ASSERT_GT(calls.size(), 20u) << scenario.name;
         std::vector<ResultRule> rules = scenario.rules;
@@ -615,7 +715,7 @@ TEST(LauncherFaultWalk, EveryPlatformCallFailingInEveryWayEndsAsTheRulesSay) {
                 ++pairs;
                 ++pairsByCall[call.name];
                 const std::string wrong = at.call == call.name
-                                              ? check(baseline, outcome, at, result, rules, scenario.exe)
+                                              ? check(scenario, baseline, outcome, at, result, rules, scenario.exe)
                                               : "the start made other calls than without the fault";
                 if (!wrong.empty()) {
                     std::ostringstream finding;

@@ -3,11 +3,13 @@
 #include "jvm/JVMLauncher.h"
 #include "jvm/LaunchSettings.h"
 #include "jvm/SelectionReport.h"
+#include "jvm/StartupCacheBuilder.h"
 #include "platform/Platform.h"
 #include "startup/ErrorReporter.h"
 #include "startup/Guarded.h"
 
 #include <memory>
+#include <string>
 
 namespace launcher {
 
@@ -30,6 +32,11 @@ void reportUnusableLock(Platform& platform) {
 
 int launcherMain(Platform& platform, int argc, char** argv) {
     ScopedErrorReporter reporter(platform);
+    // The start-up cache's builder, which a start started: no window, no
+    // single-instance lock, no message (it passes every failure over).
+    if (argc == 2 && argv[1] != nullptr && std::string(argv[1]) == StartupCacheBuilder::kArgument) {
+        return StartupCacheBuilder(platform).run();
+    }
     return guardedDefault([&] {
         // A lock that could not be created for another reason does not stop
         // the start; the lock is never released, the process end drops it.

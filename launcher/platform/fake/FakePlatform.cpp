@@ -578,4 +578,33 @@ bool FakePlatform::wildcardMatch(const std::string& pattern, const std::string& 
     return p == pattern.size();
 }
 
+class FakePlatform::FakeChild final : public ChildProcess {
+public:
+    FakeChild(std::optional<int> exitCode, std::shared_ptr<int> killed)
+        : m_exitCode(exitCode), m_killed(std::move(killed)) {}
+
+    bool wait(std::uint32_t, int& exitCode) override {
+        if (!m_exitCode) return false;
+        exitCode = *m_exitCode;
+        return true;
+    }
+    bool kill() override {
+        if (!m_exitCode) {
+            m_exitCode = 137;
+            ++*m_killed;
+        }
+        return true;
+    }
+
+private:
+    std::optional<int> m_exitCode;
+    std::shared_ptr<int> m_killed;
+};
+
+std::unique_ptr<Platform::ChildProcess> FakePlatform::startProcess(const ProcessRequest& request) {
+    m_processRequests.push_back(request);
+    if (!m_programHandler || !isRegularFile(request.program)) return nullptr;
+    return std::make_unique<FakeChild>(m_programHandler(request, *this), m_killedChildren);
+}
+
 }  // namespace launcher

@@ -2,6 +2,7 @@
 #define CASHVIGIL_LAUNCHER_PLATFORM_FAKE_FAKEPLATFORM_H
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -89,6 +90,9 @@ public:
 
     // Another process holds this lock name.
     void holdInstanceLock(const std::string& name);
+    // Every lock name is free again, as after the processes that held them
+    // have ended.
+    void releaseInstanceLocks() { m_heldLocks.clear(); }
     // Every createInstanceLock answers with this (unset: normal behaviour).
     void forceInstanceLockResult(std::optional<InstanceLock> result, const std::string& problem = std::string()) {
         m_forcedLock = result;
@@ -121,6 +125,20 @@ public:
     std::size_t consoleControlHandlerCount() const;
     bool deliverConsoleEvent(std::uint32_t eventType);
     std::future<bool> deliverConsoleEventAsync(std::uint32_t eventType);
+
+    // Child processes. The program runs as startProcess starts it: the
+    // handler gets the request and this machine (to write files as the
+    // program would) and answers the exit code, or nothing for a program
+    // that does not end by itself (wait answers false, kill ends it). Unset:
+    // no program can be started.
+    using ProgramHandler = std::function<std::optional<int>(const ProcessRequest&, FakePlatform&)>;
+    void setProgramHandler(ProgramHandler handler) { m_programHandler = std::move(handler); }
+    // Every request startProcess got, in call order, started or not.
+    const std::vector<ProcessRequest>& processRequests() const { return m_processRequests; }
+    // Children that kill() ended.
+    int killedChildren() const { return *m_killedChildren; }
+    // What readStandardInput reads.
+    void setStandardInput(const std::string& text) { m_standardInput = text; }
 
     // Reads and writes of files by the code under test, in call order.
     const std::vector<std::string>& openedFiles() const { return m_openedFiles; }
@@ -170,6 +188,9 @@ public:
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
     std::string libraryLoadError() override { return m_libraryLoadError; }
 
+    std::unique_ptr<ChildProcess> startProcess(const ProcessRequest& request) override;
+    std::string readStandardInput(std::size_t limit) override { return m_standardInput.substr(0, limit); }
+
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
 
     // Matches a name against a pattern of '*' and '?' in any letter case, as
@@ -188,6 +209,7 @@ private:
     struct RegistryNode;
     class FakeRegistryKey;
     class FakeLibrary;
+    class FakeChild;
 
     // Absolute path with its components in canonical form ("C:\A\b"), or
     // empty when it cannot be resolved. The key of the node map is its
@@ -236,6 +258,10 @@ private:
     mutable std::mutex m_handlerMutex;
     std::vector<ConsoleControlHandler> m_handlers;
     std::vector<std::string> m_openedFiles;
+    ProgramHandler m_programHandler;
+    std::vector<ProcessRequest> m_processRequests;
+    std::shared_ptr<int> m_killedChildren = std::make_shared<int>(0);
+    std::string m_standardInput;
 };
 
 }  // namespace launcher

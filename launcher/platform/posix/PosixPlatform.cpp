@@ -1,9 +1,11 @@
 #include "platform/posix/PosixPlatform.h"
 
 #include "platform/posix/ConsoleSignalRelay.h"
+#include "platform/posix/PosixChildProcess.h"
 #include "platform/posix/ElfImage.h"
 #include "platform/posix/PosixDynamicLibrary.h"
 #include "platform/posix/PosixTextFile.h"
+#include "platform/posix/SigpipeHeldBack.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -30,58 +32,8 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Holds SIGPIPE back on this thread while it lives: a write to a pipe whose
-// reader has gone fails with EPIPE instead of ending the process. A SIGPIPE
-// the writes raised is taken off again, so none is left pending.
-class SigpipeHeldBack {
-public:
-    SigpipeHeldBack() {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        m_wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        m_blocked = ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous) == 0;
-    }
-    ~SigpipeHeldBack() {
-        if (!m_blocked) return;
-        sigset_t pending;
-        sigemptyset(&pending);
-        if (!m_wasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            while (::sigtimedwait(&m_pipe, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-private:
-    sigset_t m_pipe;
-    sigset_t m_previous;
-    bool m_wasPending = false;
-    bool m_blocked = false;
-};
-
 // Writes all of the text to a descriptor; false on failure.
-bool writeAll(int fd, const std::string& text) {
-    const int savedErrno = errno;
-    const SigpipeHeldBack noSignalDeath;
-    errno = savedErrno;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
+bool writeAll(int fd, const std::string& text) { return SigpipeHeldBack::writeAll(fd, text); }
 
 // Reads a whole file; false when it cannot be opened or read, or is a folder.
 bool readWholeFile(const std::string& path, std::string& content) {
@@ -556,6 +508,23 @@ std::string PosixPlatform::libraryLoadError() { return m_libraryLoadError; }
 bool PosixPlatform::setConsoleControlHandler(ConsoleControlHandler handler, bool add) {
     ConsoleSignalRelay& relay = ConsoleSignalRelay::instance();
     return add ? relay.add(handler) : relay.remove(handler);
+}
+
+std::unique_ptr<Platform::ChildProcess> PosixPlatform::startProcess(const ProcessRequest& request) {
+    return PosixChildProcess::start(request);
+}
+
+std::string PosixPlatform::readStandardInput(std::size_t limit) {
+    std::string text;
+    char buffer[4096];
+    while (text.size() < limit) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::string();
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 }  // namespace launcher

@@ -72,6 +72,9 @@ public:
     std::string libraryLoadError() override;
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
 
+    std::unique_ptr<ChildProcess> startProcess(const ProcessRequest& request) override;
+    std::string readStandardInput(std::size_t limit) override;
+
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
 
 private:

@@ -1165,5 +1165,107 @@ TEST(PosixPlatformConsoleDeathTest, RelayThreadDoesNotKeepTheProcessAlive) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// ---- Child processes ---------------------------------------------------------
+
+TEST(PosixPlatformChildren, ArgumentsInputAndOutputReachTheChildUnchanged) {
+    PosixPlatform platform;
+    TempFolder folder;
+    Platform::ProcessRequest request;
+    request.program = "/bin/sh";
+    request.arguments = {"-c", "for a in \"$@\"; do echo \"[$a]\"; done; echo input:; cat; exit 7", "sh",
+                         "two words", "", "quote\"inside", "new\nline"};
+    request.input = "request line 1\nline 2\n";
+    request.outputFile = folder / "output.txt";
+    auto child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    int exitCode = -1;
+    ASSERT_TRUE(child->wait(60000, exitCode));
+    EXPECT_EQ(exitCode, 7);
+    EXPECT_EQ(readFile(request.outputFile),
+              "[two words]\n[]\n[quote\"inside]\n[new\nline]\ninput:\nrequest line 1\nline 2\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(request.outputFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new output file is its owner's alone";
+
+    // Appended to; without a file the output goes nowhere, with a large
+    // input it is all read.
+    request.arguments = {"-c", "wc -c; exit 3"};
+    request.input = std::string(1 << 20, 'x');
+    child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->wait(60000, exitCode));
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_THAT(readFile(request.outputFile), ::testing::EndsWith("line 2\n1048576\n"));
+    request.outputFile.clear();
+    child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->wait(60000, exitCode));
+    EXPECT_EQ(exitCode, 3);
+}
+
+TEST(PosixPlatformChildren, OnlyTheStandardDescriptorsAreInheritedAndADetachedChildLeadsItsSession) {
+    PosixPlatform platform;
+    TempFolder folder;
+    // A descriptor the launcher (or the JVM) left open on exec.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    Platform::ProcessRequest request;
+    request.program = "/bin/sh";
+    const std::string fd = std::to_string(open);
+    request.arguments = {"-c", "test -e /proc/self/fd/" + fd + " && echo inherited; echo session $(cut -d' ' -f6 /proc/$$/stat) "
+                         "pid $$"};
+    request.outputFile = folder / "output.txt";
+    for (const bool detached : {false, true}) {
+        SCOPED_TRACE(detached ? "detached" : "attached");
+        ::unlink(request.outputFile.c_str());
+        request.detached = detached;
+        auto child = platform.startProcess(request);
+        ASSERT_NE(child, nullptr);
+        int exitCode = -1;
+        ASSERT_TRUE(child->wait(60000, exitCode));
+        const std::string output = readFile(request.outputFile);
+        EXPECT_EQ(output.find("inherited"), std::string::npos) << output;
+        std::istringstream words(output);
+        std::string word;
+        long session = 0;
+        long pid = 0;
+        words >> word >> session >> word >> pid;
+        if (detached) {
+            EXPECT_EQ(session, pid) << output;
+        } else {
+            EXPECT_EQ(session, static_cast<long>(::getsid(0))) << output;
+        }
+    }
+    ::close(open);
+}
+
+TEST(PosixPlatformChildren, ChildThatDoesNotEndIsKilledAndAMissingProgramNotStarted) {
+    PosixPlatform platform;
+    Platform::ProcessRequest request;
+    request.program = "/bin/sleep";
+    request.arguments = {"1000"};
+    auto child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    int exitCode = -1;
+    EXPECT_FALSE(child->wait(100, exitCode));
+    EXPECT_TRUE(child->kill());
+    ASSERT_TRUE(child->wait(0, exitCode));
+    EXPECT_EQ(exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(child->kill()) << "a child that has ended is ended";
+
+    // A child that reads none of its input is no signal death of the
+    // launcher (the pipe's reader gone, SIGPIPE held back).
+    request.program = "/bin/true";
+    request.arguments.clear();
+    request.input = std::string(1 << 20, 'x');
+    child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->wait(60000, exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    request.program = "/no/such/program";
+    EXPECT_EQ(platform.startProcess(request), nullptr);
+}
+
 }  // namespace
 }  // namespace launcher

@@ -18,6 +18,7 @@
 
 #include "platform/ImageWidth.h"
 #include "platform/win32/StdioInputStream.h"
+#include "platform/win32/Win32ChildProcess.h"
 #include "platform/win32/Win32DynamicLibrary.h"
 #include "platform/win32/Win32LibraryLoader.h"
 #include "platform/win32/Win32RegistryKey.h"
@@ -73,7 +74,12 @@ Platform::InstanceLock Win32Platform::createInstanceLock(const std::string& name
     // the process ends.
     const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     const DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS) return InstanceLock::AlreadyExists;
+    if (error == ERROR_ALREADY_EXISTS) {
+        // Not ours: a handle kept here would keep the name taken after its
+        // holder has ended (a caller may ask again later).
+        CloseHandle(mutex);
+        return InstanceLock::AlreadyExists;
+    }
     if (error == ERROR_ACCESS_DENIED) return InstanceLock::AccessDenied;
     return mutex == nullptr ? InstanceLock::Failed : InstanceLock::Acquired;
 }
@@ -346,6 +352,31 @@ bool Win32Platform::setConsoleControlHandler(ConsoleControlHandler handler, bool
     ConsoleControlHandler expected = handler;
     g_consoleHandler.compare_exchange_strong(expected, nullptr);
     return removed;
+}
+
+std::unique_ptr<Platform::ChildProcess> Win32Platform::startProcess(const ProcessRequest& request) {
+    return Win32ChildProcess::start(request);
+}
+
+std::string Win32Platform::readStandardInput(std::size_t limit) {
+    // The handle the starting process gave (a GUI program's C runtime may
+    // have no stream for it).
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return std::string();
+    std::string text;
+    char buffer[4096];
+    while (text.size() < limit) {
+        DWORD got = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit - text.size()));
+        if (!ReadFile(input, buffer, wanted, &got, nullptr)) {
+            // The writer closed its end: the end of the text.
+            if (GetLastError() == ERROR_BROKEN_PIPE) break;
+            return std::string();
+        }
+        if (got == 0) break;
+        text.append(buffer, got);
+    }
+    return text;
 }
 
 }  // namespace launcher

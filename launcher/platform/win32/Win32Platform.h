@@ -60,6 +60,9 @@ public:
     std::unique_ptr<DynamicLibrary> loadLibrary(const std::string& path) override;
     std::string libraryLoadError() override { return m_libraryLoadError; }
 
+    std::unique_ptr<ChildProcess> startProcess(const ProcessRequest& request) override;
+    std::string readStandardInput(std::size_t limit) override;
+
     bool setConsoleControlHandler(ConsoleControlHandler handler, bool add) override;
 
 private:

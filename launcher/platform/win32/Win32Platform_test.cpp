@@ -1,7 +1,9 @@
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/StdioInputStream.h"
+#include "platform/win32/Win32ChildProcess.h"
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <io.h>
@@ -186,6 +188,32 @@ TEST(Win32PlatformTest, SecondInstanceLockOfTheSameNameAlreadyExists) {
     EXPECT_EQ(Platform::InstanceLock::AlreadyExists, platform.createInstanceLock(name));
 }
 
+// The start-up cache's builder asks for the name of its key again and again
+// until the start that trained has ended: an attempt that found the name
+// taken must not keep it alive.
+TEST(Win32PlatformTest, AttemptThatFindsTheLockTakenDoesNotKeepIt) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    const std::string name = uniqueName("CASHVIGIL-TEST");
+    Platform::ProcessRequest holder;
+    holder.program = programFolder() + "\\win32_probe.exe";
+    holder.arguments = {"holdlock", name};
+    holder.outputFile = folder / "held.txt";
+    const auto child = platform.startProcess(holder);
+    ASSERT_NE(child, nullptr);
+    const DWORD start = GetTickCount();
+    while (readBinaryFile(holder.outputFile).find("held") == std::string::npos && GetTickCount() - start < kChildTimeoutMs) {
+        Sleep(10);
+    }
+    ASSERT_NE(readBinaryFile(holder.outputFile).find("held"), std::string::npos);
+    EXPECT_EQ(Platform::InstanceLock::AlreadyExists, platform.createInstanceLock(name));
+    ASSERT_TRUE(child->kill());
+
+    ChildProcess again(probeCommand("lock " + name));
+    ASSERT_TRUE(again.started());
+    EXPECT_EQ(static_cast<long>(Platform::InstanceLock::Acquired), again.exitCode(kChildTimeoutMs));
+}
+
 // ---- Process -------------------------------------------------------------------
 
 TEST(Win32PlatformTest, ExecutablePathIsTheFullPathOfThisProgram) {
@@ -309,6 +337,68 @@ TEST(Win32PlatformTest, AppendsInTextModeAndCreatesTheFile) {
     EXPECT_FALSE(platform.appendToFile(folder / "missing\\debug.txt", "x\n"));
     // A device is no file to keep a report or debug lines in.
     EXPECT_FALSE(platform.appendToFile("NUL", "x\n"));
+}
+
+// ---- Child processes ---------------------------------------------------------
+
+TEST(Win32PlatformTest, CommandLineGivesEachArgumentBackUnchanged) {
+    const std::vector<std::wstring> arguments = {
+        L"plain", L"two words", L"", L"tab\there", L"quote\"inside", L"\"", L"back\\slash",
+        L"trailing\\", L"trailing two\\\\", L"before quote\\\"", L"C:\\Program Files\\x\\",
+        L"-Djava.class.path=C:\\a b\\x.jar;C:\\c.jar"};
+    for (const std::wstring& argument : arguments) {
+        const std::wstring line = Win32ChildProcess::commandLine({L"C:\\a\\program.exe", argument, L"after"});
+        int count = 0;
+        LPWSTR* const split = CommandLineToArgvW(line.c_str(), &count);
+        ASSERT_NE(split, nullptr);
+        ASSERT_EQ(count, 3) << std::string(line.begin(), line.end());
+        EXPECT_EQ(std::wstring(split[1]), argument) << std::string(line.begin(), line.end());
+        EXPECT_EQ(std::wstring(split[2]), L"after");
+        LocalFree(split);
+    }
+}
+
+TEST(Win32PlatformTest, StartsAProgramWithItsArgumentsAndInputAndWaitsForIt) {
+    Win32Platform platform;
+    TemporaryFolder folder;
+    Platform::ProcessRequest request;
+    request.program = programFolder() + "\\win32_probe.exe";
+    request.arguments = {"echo", "two words", "", "back\\slash\\", "quote\"inside"};
+    request.input = "request line 1\nline 2\n";
+    request.outputFile = folder / "output.txt";
+    request.detached = true;
+    const auto child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    int exitCode = -1;
+    ASSERT_TRUE(child->wait(kChildTimeoutMs, exitCode));
+    EXPECT_EQ(exitCode, 7);
+    std::string output = readBinaryFile(request.outputFile);
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    EXPECT_EQ(output, "[two words]\n[]\n[back\\slash\\]\n[quote\"inside]\ninput:request line 1\nline 2\n");
+
+    // Appended to; without a file the output goes nowhere.
+    ASSERT_NE(platform.startProcess(request), nullptr);
+    request.outputFile.clear();
+    const auto quiet = platform.startProcess(request);
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_TRUE(quiet->wait(kChildTimeoutMs, exitCode));
+    EXPECT_EQ(exitCode, 7);
+}
+
+TEST(Win32PlatformTest, ChildThatDoesNotEndIsKilledAndAMissingProgramNotStarted) {
+    Win32Platform platform;
+    Platform::ProcessRequest request;
+    request.program = programFolder() + "\\win32_probe.exe";
+    request.arguments = {"sleep"};
+    const auto child = platform.startProcess(request);
+    ASSERT_NE(child, nullptr);
+    int exitCode = -1;
+    EXPECT_FALSE(child->wait(200, exitCode));
+    EXPECT_TRUE(child->kill());
+    EXPECT_TRUE(child->wait(0, exitCode));
+
+    request.program = programFolder() + "\\no-such-program.exe";
+    EXPECT_EQ(platform.startProcess(request), nullptr);
 }
 
 // ---- Environment and text ----------------------------------------------------
