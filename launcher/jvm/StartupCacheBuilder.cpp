@@ -26,6 +26,18 @@ bool ownFile(const std::string& file, const std::string& folder, const std::stri
     return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
 }
 
+// A runtime's own java program, <runtime>/bin/java (java.exe on Windows):
+// the only program a request may have the builder start.
+bool isRuntimeJava(const std::string& program, char separator) {
+    const std::string tail = std::string(1, separator) + "bin" + separator + "java";
+    for (const std::string& end : {tail, tail + ".exe"}) {
+        if (program.size() > end.size() && program.compare(program.size() - end.size(), end.size(), end) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isKey(const std::string& key) {
     if (key.size() != 16) return false;
     for (const char c : key) {
@@ -90,8 +102,8 @@ std::optional<StartupCacheBuilder::Request> StartupCacheBuilder::Request::parse(
         }
     }
     // Whatever the request says, the builder touches no file but the ones
-    // of its key in its folder.
-    if (!endSeen || request.folder.empty() || !isKey(request.key) || request.program.empty() ||
+    // of its key in its folder, and starts no program but a runtime's java.
+    if (!endSeen || request.folder.empty() || !isKey(request.key) || !isRuntimeJava(request.program, pathSeparator) ||
         request.limitSeconds == 0 || !ownFile(request.classList, request.folder, request.key, pathSeparator) ||
         !ownFile(request.archive, request.folder, request.key, pathSeparator) || request.classList == request.archive) {
         return std::nullopt;

@@ -79,6 +79,10 @@ TEST_F(StartupCacheBuilderTest, RequestSurvivesItsTextAndNamesOnlyFilesOfItsKey)
          [folder](std::string t) { return t.replace(t.find("list ") + 5, folder.size(), "/tmp"); }},
         {"an archive in a sub-folder",
          [](std::string t) { return t.insert(t.find("-7-1.jsa.tmp"), "/../../x"); }},
+        {"a program that is no runtime's java",
+         [](std::string t) { return t.replace(t.find("program ") + 8, std::string(kJava).size(), "/bin/sh"); }},
+        {"a program named like java elsewhere",
+         [](std::string t) { return t.insert(t.find("program ") + 8 + std::string(kJava).size(), "-x"); }},
         {"no time limit", [](std::string t) { return t.replace(t.find("limit ") + 6, 3, "0"); }},
         {"a time limit that is no number", [](std::string t) { return t.replace(t.find("limit ") + 6, 3, "1e9"); }},
     };
