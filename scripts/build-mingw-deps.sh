@@ -130,10 +130,12 @@ mkdir -p "$logs"
 step() {
   # step <name> <command...>: runs the command with its output in logs/<name>.log.
   name=$1; shift
+  step_start=$(date +%s)
   if ! "$@" >"$logs/$name.log" 2>&1; then
     tail -n 20 "$logs/$name.log" | cut -c1-400 >&2
-    fail "$triple: step '$name' failed; full log: $logs/$name.log"
+    fail "$triple: step '$name' failed after $(( $(date +%s) - step_start )) s; full log: $logs/$name.log"
   fi
+  printf '%6d s  %s\n' $(( $(date +%s) - step_start )) "$name" >>"$logs/steps.txt"
 }
 
 # ---- Sources: Debian's source packages, fetched once ------------------------
@@ -263,6 +265,8 @@ compiler=$("$cxx" --version | head -n 1)
 icu_seconds=$icu_seconds
 ace_seconds=$ace_seconds
 EOF
+cp "$logs/steps.txt" "$prefix/build-steps.txt"
+sed "s/^/build-mingw-deps: $triple: /" "$logs/steps.txt" >&2
 rm -rf "$work"
 say "$triple: ICU ${icu_seconds}s, ACE ${ace_seconds}s, total $(( $(date +%s) - start ))s -> $prefix"
 echo "$prefix"

@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer (build-fuzz/) and runs each one for a bounded
 # time, as many at once as there are processors.
 #   scripts/run-fuzzers.sh [seconds per target] [name pattern]
+#   scripts/run-fuzzers.sh --build-only
 # The default is 30 seconds each (the test command's bound); give more for a
 # longer hunt, e.g. `scripts/run-fuzzers.sh 600`. The pattern (a shell glob)
 # picks targets by name, e.g. 'fuzz_lap*'.
@@ -12,17 +13,21 @@
 # sanitizer report, a leak or a hang fails the run; the input that caused it
 # is left in build-fuzz/artifacts/ and the target's log in build-fuzz/logs/.
 # Installs nothing: scripts/install-deps.sh does.
+#   CASHVIGIL_FUZZ_JOBS  targets run at once (default: the number of processors)
 set -eu
 cd "$(dirname "$0")/.."
+build_only=false
+if [ "${1:-}" = --build-only ]; then build_only=true; shift; fi
 seconds=${1:-30}
 pattern=${2:-*}
-jobs=$(nproc)
+jobs=${CASHVIGIL_FUZZ_JOBS:-$(nproc)}
 out=build-fuzz
 
 cmake -S . -B $out -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCASHVIGIL_FUZZ=ON -DCASHVIGIL_SANITIZER=address,undefined -DCASHVIGIL_WERROR=ON \
       -DCASHVIGIL_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build $out -j "$jobs" --target fuzzers
+cmake --build $out -j "$(nproc)" --target fuzzers
+$build_only && exit 0
 
 mkdir -p $out/corpus $out/artifacts $out/logs
 list=$out/fuzzers-to-run.txt

@@ -5,7 +5,8 @@
 #   2. build-asan/   the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   3. build-tsan/   the SDK's tests under ThreadSanitizer
 #   4. build-fuzz/   the libFuzzer targets, each for a bounded time (clang,
-#                    AddressSanitizer + UndefinedBehaviorSanitizer)
+#                    AddressSanitizer + UndefinedBehaviorSanitizer), run
+#                    beside stage 5's tests
 #   5. build-win32/, build-win64/  the Windows launcher and SDK (both widths,
 #                    ACE and ICU cross-built once into ~/.cache/cashvigil),
 #                    their tests under Wine: the 64-bit ones here, the
@@ -113,18 +114,46 @@ if [ -f sdk/bridge/CMakeLists.txt ]; then
   ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs"
 fi
 
-stage "fuzz targets, ${CASHVIGIL_FUZZ_SECONDS:-30} s each (build-fuzz/)"
-scripts/run-fuzzers.sh "${CASHVIGIL_FUZZ_SECONDS:-30}"
+fuzz_seconds=${CASHVIGIL_FUZZ_SECONDS:-30}
+stage "fuzz targets: the build (build-fuzz/)"
+scripts/run-fuzzers.sh --build-only
+
+# The fuzz targets run beside the Windows and guest tests, one at a time at
+# the lowest priority: those tests leave a processor mostly idle (they wait
+# on Wine and on the emulated guest), and a fuzzer's time is bounded by the
+# clock, so there it costs the run nothing, where a stage of its own cost
+# minutes. Run before them, it would take time from the Windows builds.
+fuzz_run=""
+start_fuzzers() {
+  CASHVIGIL_FUZZ_JOBS=1 nice -n 19 scripts/run-fuzzers.sh "$fuzz_seconds" >build/fuzz.log 2>&1 &
+  fuzz_run=$!
+  background="$background $fuzz_run"
+}
 
 if [ -x scripts/test-windows.sh ]; then
   stage "ACE and ICU for Windows (built once into the cache), then the Windows builds"
   await "$deps_build" "cross-build of ACE and ICU and the Windows builds" build/windows-build.log
+  start_fuzzers
   stage "Windows launcher and SDK under Wine (build-win32/, build-win64/)"
   scripts/test-windows.sh
   stage "the guest of the 32-bit tests (built once into the cache)"
   await "$guest_build" "guest" build/guest-build.log
   stage "the 32-bit product's tests under 32-bit Wine, in the emulated x86-64 guest (build-win32/)"
   scripts/test-win32-guest.sh
+else
+  start_fuzzers
+fi
+
+stage "fuzz targets, $fuzz_seconds s each, beside the stages above (build-fuzz/; log build/fuzz.log)"
+fuzz_status=0
+wait "$fuzz_run" || fuzz_status=$?
+background=$(printf '%s\n' $background | grep -vx "$fuzz_run" | tr '\n' ' ')
+if [ "$fuzz_status" -eq 0 ]; then
+  sed -n '/^==== fuzzing/,$p' build/fuzz.log
+else
+  printf 'the fuzz targets failed (exit code %d); the end of build/fuzz.log:\n' "$fuzz_status"
+  tail -n 60 build/fuzz.log
+  exit 1
 fi
 
 # Other keys' builds in the cache (an older package version or script) are
